@@ -1,0 +1,34 @@
+// The game's data files: plain files in the game directory (the current
+// directory), opened, read or written in one piece and closed at once.  These
+// thin wrappers exist so that every file event reaches the --trace file and so
+// that the two state files are replaced whole, never left torn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Reads at most `count` bytes of the file into `destination`.  Returns the
+// number of bytes read (0..count), or -1 when the file cannot be opened.
+long read_file(const char* name, void* destination, size_t count);
+
+// Reads from `offset` on; -1 when the file cannot be opened or positioned.
+long read_file_at(const char* name, long offset, void* destination, size_t count);
+
+// True when the file exists and can be opened for reading.
+bool file_exists(const char* name);
+
+// Length of the file in bytes, or -1 when it cannot be opened.
+long file_length(const char* name);
+
+// Replaces the file with exactly these bytes: written to a temporary file in
+// the same directory, flushed, and renamed over the old one, so a crash or a
+// power cut leaves either the old file or the new one.  Returns 0, or -1 when
+// the file cannot be written (the old file is then untouched).
+int replace_file(const char* name, const void* data, size_t count);
+
+// Deletes the file; 0 on success or when it did not exist, -1 otherwise.
+int delete_file(const char* name);
+
+}  // namespace platform
