@@ -66,6 +66,8 @@ int set_font_style(int slot, int proportional, int space_width, int char_spacing
                    int line_spacing);
 int draw_char(int slot, int ch, int x, int y, int colour);
 void set_text_position(int x, int y);
+int text_pen_x();  // where string drawing left the pen
+int text_pen_y();
 int draw_string_at_pen(int slot, const char* text, int direction, int colour);
 int draw_string(int slot, const char* text, int colour, int x, int y);
 
