@@ -1,0 +1,71 @@
+// The 64 Hz game timer.
+//
+// The tick handler runs on the backend's timer thread (or inside idle when
+// headless), so everything it shares with the game thread is atomic; the tune
+// player guards its own state.  We never touch the wall clock: the backend's
+// tick count is ours alone, so there is no time of day to put back.
+#include "sound/timer.h"
+
+#include <atomic>
+
+#include "platform/platform.h"
+#include "sound/tunes.h"
+
+namespace tv {
+
+namespace {
+
+std::atomic<bool> running{false};
+std::atomic<uint16_t> stopwatch{0};
+
+void game_tick() {
+  stopwatch.fetch_add(1, std::memory_order_relaxed);
+  tune_tick();
+}
+
+}  // namespace
+
+void timer_start() {
+  if (running.load()) return;
+  tune_silence();
+  running.store(true);
+  platform::set_tick_hook(game_tick);
+  // Switching to the 64 Hz rate also zeroes the system tick count.
+  platform::set_game_timer(true);
+}
+
+void timer_stop() {
+  if (!running.load()) return;
+  platform::set_tick_hook(nullptr);
+  platform::set_game_timer(false);
+  // Stopping the player (not only the gate) keeps a tick already under way on
+  // the timer thread from switching the speaker back on, and keeps a later
+  // tune_resume from leaving a tone sounding with nothing to end it.
+  tune_stop();
+  running.store(false);
+}
+
+bool timer_running() { return running.load(); }
+
+void delay(int units) {
+  if (units <= 0) return;
+  // Count elapsed ticks rather than observed changes: a real-time backend may
+  // let more than one tick pass while the game thread sleeps in idle.
+  uint32_t remaining = 4u * static_cast<uint32_t>(units);
+  uint16_t last = tick_count();
+  while (remaining > 0) {
+    platform::idle();
+    uint16_t now = tick_count();
+    uint16_t passed = static_cast<uint16_t>(now - last);
+    last = now;
+    remaining = passed >= remaining ? 0 : remaining - passed;
+  }
+}
+
+uint16_t tick_count() { return static_cast<uint16_t>(platform::system_ticks() & 0xFFFF); }
+
+void stopwatch_reset() { stopwatch.store(0, std::memory_order_relaxed); }
+
+uint16_t stopwatch_ticks() { return stopwatch.load(std::memory_order_relaxed); }
+
+}  // namespace tv
