@@ -39,7 +39,7 @@ uint8_t* screen_memory();
 // below 4, or 7) = text mode: the graphics window is hidden and console output
 // is what the player sees.  Returns 0.
 int set_video_mode(int mode, int palette, int background);
-int video_mode();   // 0 until the first set_video_mode
+int video_mode();  // 0 until the first set_video_mode
 int video_palette();
 int video_background();
 
@@ -93,6 +93,11 @@ void idle();
 // Every way out of the program goes through here so that tests and the
 // harness can observe it (final screenshot, trace line, WAV file closed).
 [[noreturn]] void exit_program(int status);
+
+// For tests: when set, exit_program calls this (after the final screenshot,
+// the trace line and closing the recordings) instead of ending the process.
+// The hook is expected not to return (a test throws from it).
+void set_exit_hook(void (*hook)(int status));
 
 // ---------------------------------------------------------------- trace
 

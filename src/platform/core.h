@@ -1,0 +1,70 @@
+// What the two backends share: the state behind the seam and the work done on
+// every tick.  Internal to src/platform.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/runtime.h"
+#include "platform/speaker.h"
+
+namespace platform::core {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Presents a changed screen, handles window events and waits for the next
+  // tick or key (or, headless, advances one tick).
+  virtual void idle() = 0;
+  // Restarts the tick count at 0 with this divisor.
+  virtual void set_rate(uint32_t divisor) = 0;
+  // Installs the tick hook; once this returns the old hook is not running.
+  virtual void set_tick_hook(void (*hook)()) = 0;
+  // Game time since start in TIME_UNITS_PER_SECOND units.
+  virtual uint64_t now_clocks() = 0;
+  // The video mode, palette or background changed.
+  virtual void video_changed() {}
+  // Ends threads and devices.
+  virtual void stop() = 0;
+};
+
+std::unique_ptr<Backend> make_headless_backend(const Options& options);
+// nullptr after printing why when there is no display.
+std::unique_ptr<Backend> make_sdl_backend(const Options& options);
+
+// One tick boundary: the interval just ended is recorded with the speaker as
+// it is now, the tick count advances and the hook runs.  Called by one thread
+// at a time (the headless idle, or the SDL timer thread under its lock).
+void tick_boundary();
+// The length of one tick at this divisor in game-time units: exactly 1/64 s
+// for the game timer.
+inline uint64_t tick_time_units(uint32_t divisor) {
+  return divisor == GAME_TIMER_DIVISOR ? TIME_UNITS_PER_SECOND / 64 : uint64_t{divisor} * 64;
+}
+uint32_t current_divisor();
+void set_current_divisor(uint32_t divisor);  // and tick count 0
+std::atomic<void (*)()>& tick_hook();
+
+// The speaker as the game last set it.
+SpeakerState speaker_now();
+// The audio device's queue of changes (nullptr: no device); set before ticks run.
+void set_audio_queue(SpeakerChangeQueue* queue);
+// Sample position (on the tick timeline) where the current tick interval starts.
+int64_t timeline_position();
+
+// Screen memory with the display state, for presentation.
+const uint8_t* screen();
+bool graphics_mode();  // a four-colour mode is set
+uint64_t screen_hash();
+// Number of idle calls so far.
+uint64_t idle_count();
+// Queues a key typed on the real keyboard.
+void push_key(KeyPress key);
+
+// Set by the signal handlers; the backends end the program in idle.
+extern std::atomic<bool> quit_requested;
+
+}  // namespace platform::core

@@ -1,0 +1,61 @@
+// The headless backend: no window and no sound device.  Time is virtual:
+// every idle is exactly one tick of the current rate, and the tick hook runs
+// inside it, so the same build, script and files give the same run every time
+// and a whole game takes well under a second.
+#include <cstring>
+
+#include "platform/core.h"
+
+namespace platform::core {
+
+namespace {
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(const Options& options)
+      : trace_presents_(!options.trace_file.empty() || options.record_trace) {}
+
+  void idle() override {
+    present();
+    clocks_ += tick_time_units(current_divisor());
+    tick_boundary();
+  }
+
+  void set_rate(uint32_t divisor) override { set_current_divisor(divisor); }
+  void set_tick_hook(void (*hook)()) override { tick_hook().store(hook); }
+  uint64_t now_clocks() override { return clocks_; }
+  void stop() override {}
+
+ private:
+  // Nobody looks at a headless screen; a presentation is only a trace line
+  // naming the screen's hash, written when the picture changed.
+  void present() {
+    if (!trace_presents_ || !graphics_mode()) return;
+    const int look[3] = {video_mode(), video_palette(), video_background()};
+    if (presented_any_ && std::memcmp(last_, screen(), sizeof last_) == 0 &&
+        std::memcmp(last_look_, look, sizeof look) == 0) {
+      return;
+    }
+    presented_any_ = true;
+    std::memcpy(last_, screen(), sizeof last_);
+    std::memcpy(last_look_, look, sizeof look);
+    const uint64_t hash = screen_hash();
+    char detail[24];
+    std::snprintf(detail, sizeof detail, "%016llx", static_cast<unsigned long long>(hash));
+    trace_event("present", detail);
+  }
+
+  bool trace_presents_;
+  uint64_t clocks_ = 0;
+  bool presented_any_ = false;
+  uint8_t last_[SCREEN_BYTES] = {};
+  int last_look_[3] = {};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend(const Options& options) {
+  return std::make_unique<HeadlessBackend>(options);
+}
+
+}  // namespace platform::core
