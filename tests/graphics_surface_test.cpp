@@ -240,4 +240,19 @@ TEST(ImageRecord, RecordsReachingOffTheScreenAreCut) {
   EXPECT_EQ(out[4 + 2 * 6], 0);
 }
 
+TEST(Surface, ModeSwitchClearsTheScreenAndRecordsTheScheme) {
+  tv::graphics_init();
+  tv::fill_rect(0, 0, 319, 199, 3);
+  EXPECT_EQ(tv::set_display_mode(4, 1, 17), 0);
+  EXPECT_EQ(platform::video_mode(), 4);
+  EXPECT_EQ(platform::video_palette(), 1);
+  EXPECT_EQ(platform::video_background(), 17);
+  for (int i = 0; i < platform::SCREEN_BYTES; ++i) ASSERT_EQ(platform::screen_memory()[i], 0);
+  EXPECT_EQ(tv::set_display_mode(13, 0, 0), 0);  // not a mode of this adapter
+  EXPECT_EQ(platform::video_mode(), 4);
+  EXPECT_EQ(tv::set_display_mode(3, 0, 0), 0);
+  EXPECT_EQ(platform::video_mode(), 3);
+  tv::set_display_mode(4, 0, 16);
+}
+
 }  // namespace

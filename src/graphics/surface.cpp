@@ -18,14 +18,6 @@ constexpr int WIDTH = platform::SCREEN_WIDTH;
 constexpr int HEIGHT = platform::SCREEN_HEIGHT;
 constexpr int ROW_BYTES = 80;
 
-struct DisplayState {
-  int16_t mode;  // 0 until the first successful switch
-  int16_t palette;
-  uint8_t background;
-};
-
-DisplayState display;
-
 // The colour repeated in all four pixel fields of a byte.
 constexpr uint8_t COLOUR_FILL[4] = {0x00, 0x55, 0xAA, 0xFF};
 
@@ -93,24 +85,17 @@ inline int read_le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // ------------------------------------------------ display and drawing surface
 
-void graphics_init() {
-  display = DisplayState{};
-  set_text_position(0, 0);
-}
+// The display's mode, palette and background are kept by the adapter itself
+// (platform::video_mode() and friends); the engine keeps only the text pen.
+void graphics_init() { set_text_position(0, 0); }
 
 int set_display_mode(int mode, int palette, int background) {
   // The modes the adapter offers us: text modes (below 4, or 7) and the
-  // 320 x 200 four-colour modes.  Anything else is refused and leaves the
-  // recorded mode as it was.
+  // 320 x 200 four-colour modes, which clear the screen.  Anything else is
+  // refused and leaves the current mode as it was.
   bool text = (mode >= 0 && mode < 4) || mode == 7;
   bool four_colour = mode == 4 || mode == 5;
-  if (!text && !four_colour) return 0;
-  platform::set_video_mode(mode, palette, background);
-  display.mode = static_cast<int16_t>(mode);
-  if (four_colour) {
-    display.palette = static_cast<int16_t>(palette);
-    display.background = static_cast<uint8_t>(background);
-  }
+  if (text || four_colour) platform::set_video_mode(mode, palette, background);
   return 0;
 }
 
