@@ -26,7 +26,9 @@ void game_tick() {
 }  // namespace
 
 void timer_start() {
-  if (running.load()) return;
+  // A platform that was started afresh (the test harness does this) has
+  // forgotten our hook and rate even though the flag is still set.
+  if (running.load() && platform::game_timer_on()) return;
   tune_silence();
   running.store(true);
   platform::set_tick_hook(game_tick);

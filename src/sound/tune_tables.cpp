@@ -40,6 +40,9 @@ constexpr uint16_t LONG = 22;
 
 }  // namespace
 
+// The tables keep one bar (or one gesture) a line, so the formatter keeps off.
+// clang-format off
+
 // A bright, bouncy show theme in C major, one bar a line: a three-bar
 // fanfare, the main tune twice (first ending on the dominant, then home),
 // and a busier middle section over F and G that turns back to the fanfare.
@@ -146,5 +149,7 @@ const TuneEntry TUNE_SCORE[] = {{C6, 2}, {G6, 5}, {0, TUNE_END}};
 const TuneEntry TUNE_CORRECT[] = {
     {E6, 3}, {REST, 1}, {E6, 3}, {REST, 1}, {G6, 4}, {C7, 17}, {0, TUNE_END},
 };
+
+// clang-format on
 
 }  // namespace tv
