@@ -105,6 +105,10 @@ TEST_F(TunePlayer, StoredTunesHaveTheirShapes) {
     for (; e->duration != tv::TUNE_END && e->duration != tv::TUNE_REPEAT; ++e) {
       ASSERT_LT(entries, 1000) << "no closing entry";
       EXPECT_LE(e->duration, 254);
+      // The same tone twice in a row would sound as one long note.
+      if (e != s.tune && e->divisor != 0) {
+        EXPECT_NE(e[-1].divisor, e->divisor) << entries;
+      }
       ++entries;
       if (e->divisor == 0) {
         ++rests;

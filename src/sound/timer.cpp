@@ -31,18 +31,18 @@ void timer_start() {
   if (running.load() && platform::game_timer_on()) return;
   tune_silence();
   running.store(true);
-  platform::set_tick_hook(game_tick);
-  // Switching to the 64 Hz rate also zeroes the system tick count.
+  // The rate first (which also zeroes the system tick count), so that the
+  // hook never sees a tick of the standard rate.
   platform::set_game_timer(true);
+  platform::set_tick_hook(game_tick);
 }
 
 void timer_stop() {
   if (!running.load()) return;
   platform::set_tick_hook(nullptr);
   platform::set_game_timer(false);
-  // Stopping the player (not only the gate) keeps a tick already under way on
-  // the timer thread from switching the speaker back on, and keeps a later
-  // tune_resume from leaving a tone sounding with nothing to end it.
+  // The player stops too, not only the speaker: a tune_resume while the timer
+  // is down would otherwise switch on a tone that no tick will ever end.
   tune_stop();
   running.store(false);
 }
