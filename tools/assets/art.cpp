@@ -323,10 +323,13 @@ void draw_text(Canvas& c, const Font& f, int x, int y, uint8_t col, const std::s
         if (m.at(i, j)) c.set(x + ox + i, y + oy + j, colour);
   };
   if (st.has_shadow) {
-    // The shadow is the outlined shape moved, so that it reads as depth.
+    // The shadow is the (outlined) shape pushed back step by step to
+    // (dx, dy), so that it reads as a solid block behind the letters.
     int o = st.has_outline ? st.outline_width : 0;
-    for (int oy = -o; oy <= o; ++oy)
-      for (int ox = -o; ox <= o; ++ox) stamp(st.sdx + ox, st.sdy + oy, st.shadow);
+    int steps = std::max(std::abs(st.sdx), std::abs(st.sdy));
+    for (int t = 1; t <= steps; ++t)
+      for (int oy = -o; oy <= o; ++oy)
+        for (int ox = -o; ox <= o; ++ox) stamp(st.sdx * t / steps + ox, st.sdy * t / steps + oy, st.shadow);
   }
   if (st.has_outline) {
     int o = st.outline_width;

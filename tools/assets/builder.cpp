@@ -219,8 +219,12 @@ BuildResult build_all(const std::string& dir, const std::vector<uint8_t>& key) {
   files["final.dat"] = encode_raw_block(picture(dir, "titles/final.art", fonts, 216, 104).canvas);
 
   // Big numerals: 7 blocks 56 x 64 stacked in file order.
-  files["num1.dat"] = encode_raw_block(picture(dir, "numerals/num1.art", fonts, 56, 448).canvas);
-  files["num2.dat"] = encode_raw_block(picture(dir, "numerals/num2.art", fonts, 56, 448).canvas);
+  for (const char* n : {"1", "2"}) {
+    Canvas c = picture(dir, std::string("numerals/num") + n + ".art", fonts, 56, 448).canvas;
+    std::vector<uint8_t> num;
+    for (int b = 0; b < 7; ++b) append(num, encode_raw_block(c.crop(0, 64 * b, 56, 64)));
+    files[std::string("num") + n + ".dat"] = num;
+  }
 
   // Board pieces.
   {

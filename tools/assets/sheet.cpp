@@ -126,8 +126,8 @@ void draw_string(const Kit& k, Canvas& s, int slot, const std::string& t, int co
 
 // ------------------------------------------------------------ screens
 
-const char* CATEGORIES[6] = {"WORLD>CAPITALS", "SCIENCE", "OLD>MOVIES",
-                             "FOOD &>DRINK",   "WORDPLAY", "SPORTS>TEAMS"};
+const char* CATEGORIES[6] = {"WORLD>CITIES", "SCIENCE", "OLD>MOVIES",
+                             "FOOD &>DRINK", "WORD>PLAY", "SPORTS>TEAMS"};
 
 void small_text(const Kit& k, Canvas& s, int y, int x, const std::string& text, int m, int e) {
   const auto& sf = k.f("small.dat");
@@ -365,7 +365,7 @@ bool write_contact_sheet(const Files& files, const std::vector<uint8_t>& key, co
   {
     Screen s;
     s.palette = 1;
-    std::string head = "WORLD CAPITALS          $400";
+    std::string head = "WORLD CITIES          $400";
     buffer_text(kit, s.c, 0, head, 3, 160 - text_half_width(head), 20);
     const char* clue[3] = {"THIS CITY ON THE DANUBE", "WAS ONCE TWO TOWNS", "FACING EACH OTHER"};
     for (int l = 0; l < 3; ++l)
