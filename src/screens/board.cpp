@@ -189,16 +189,20 @@ void flash_value(int r) {
     build_value_sweep(value_sweep);
     tune_start(value_sweep, 255);
   }
-  clear_work_buffer();
-  const ValueNumerals& v = value_numerals[round == 1 ? 1 : 0][r];
-  put_stored_block(68, v.column, 64, 14, STORE_NUMERALS + NUMERAL_DOLLAR * NUMERAL_BYTES);
-  put_stored_block(68, v.column + 16, 64, 14, STORE_NUMERALS + v.leading_block * NUMERAL_BYTES);
-  for (int q = 0; q < v.zeros; ++q) put_stored_block(68, v.column + 32 + 16 * q, 64, 14, STORE_NUMERALS);
+  compose_big_value(round, r);
   show_screen(0);
   delay(16);
   clear_work_buffer();
   show_screen(0);
   delay(1);
+}
+
+void compose_big_value(int which_round, int r) {
+  clear_work_buffer();
+  const ValueNumerals& v = value_numerals[which_round == 1 ? 1 : 0][r];
+  put_stored_block(68, v.column, 64, 14, STORE_NUMERALS + NUMERAL_DOLLAR * NUMERAL_BYTES);
+  put_stored_block(68, v.column + 16, 64, 14, STORE_NUMERALS + v.leading_block * NUMERAL_BYTES);
+  for (int q = 0; q < v.zeros; ++q) put_stored_block(68, v.column + 32 + 16 * q, 64, 14, STORE_NUMERALS);
 }
 
 void show_phrase_strip() {

@@ -12,6 +12,8 @@ void draw_small_text(int y, int x, const char* text, int spacing, int extra_budg
 void flash_category(int category);
 void flash_value(int row);
 void show_phrase_strip();
+// The value of a square in big numerals, composed in the work buffer.
+void compose_big_value(int which_round, int row);
 void show_clue_screen(const char* clue, int colour, int category, int row);
 void show_correct_response(int category, int row);
 
