@@ -546,6 +546,7 @@ void Program::run(const std::vector<Line>& lines, const std::string& file, Canva
       std::vector<Line> body = block();
       run(body, file, &copy, depth + 1);
       pic->poses[w[1]] = copy;
+      if (w.size() == 4) pic->pose_bases[w[1]] = w[3];
     } else if (cmd == "frame") {
       // frame N POSE W H: frame N is the W x H part of POSE at the frame's
       // place in the figure area.

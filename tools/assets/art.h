@@ -73,6 +73,7 @@ struct Picture {
   Canvas canvas;
   int palette = 0;
   std::map<std::string, Canvas> poses;
+  std::map<std::string, std::string> pose_bases;  // pose -> the pose it was drawn from
   std::map<int, std::string> frames;  // frame number -> pose name
   std::map<int, std::pair<int, int>> frame_sizes;  // frame number -> width, height
 };

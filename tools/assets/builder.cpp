@@ -164,11 +164,17 @@ std::vector<uint8_t> figure_file(int p, const Picture& pic, Canvas* portrait,
         }
       *portrait = pose;
     } else {
+      // A frame shows only its own rectangle: whatever its pose changes
+      // outside it (compared with the pose it was drawn from, else the rest
+      // pose) never reaches the screen.
+      const Canvas* ref = rest;
+      auto base = pic.pose_bases.find(fr->second);
+      if (base != pic.pose_bases.end()) ref = &pic.poses.at(base->second);
       int outside = 0;
       for (int j = 0; j < FIGURE_H; ++j)
         for (int i = 0; i < FIGURE_W; ++i) {
           bool in = i >= x && i < x + w && j >= y && j < y + h;
-          if (!in && pose.at(i, j) != rest->at(i, j)) ++outside;
+          if (!in && pose.at(i, j) != ref->at(i, j)) ++outside;
         }
       if (outside)
         notes->push_back(what + " (pose '" + fr->second + "'): " + std::to_string(outside) +
