@@ -11,12 +11,12 @@ namespace tv {
 // clue, category and response texts, the end marks and the phrasing
 // letters), so that the commonest cost one code and the rarest six.
 const char text_codes[CODE_ROWS][CODE_COLUMNS] = {
-    " ETAOINSRHL]DCU",   //
-    "MFWGPYB>,VK.'-1",   //
-    "X9J0Q2Z8\"?5!34:",  //
-    "67&;()/$%~+aeio",   //
-    "bcdfghjklmnpqrs",   //
-    "tuvwxyz",
+    " EATSINORHLD]CM",   //
+    "UFG>PBWYKV~,\"1'",  //
+    "-+ZJ90X82Q6.374",   //
+    "5;!:?&/$%()eaio",   //
+    "ysnrtlcudhmgkpb",   //
+    "fvwzxjq",
 };
 
 int decode_string(const uint8_t* input, int available, char* output, int output_size,

@@ -50,10 +50,12 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 void print_diagnostics(const Diagnostics& diagnostics, std::FILE* to = stderr) {
   for (const Diagnostic& d : diagnostics) {
-    std::string place = d.file;
-    if (d.line > 0) place += ":" + std::to_string(d.line);
-    std::fprintf(to, "%s: %s: %s\n", place.c_str(), d.error ? "error" : "warning",
-                 d.message.c_str());
+    if (d.line > 0)
+      std::fprintf(to, "%s:%d: %s: %s\n", d.file.c_str(), d.line, d.error ? "error" : "warning",
+                   d.message.c_str());
+    else
+      std::fprintf(to, "%s: %s: %s\n", d.file.c_str(), d.error ? "error" : "warning",
+                   d.message.c_str());
   }
 }
 

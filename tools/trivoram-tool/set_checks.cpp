@@ -317,9 +317,10 @@ void check_repeats(const std::vector<QuestionSet>& sets, Diagnostics& diagnostic
       seen[key] = {set.file, clue.line};
       return;
     }
+    std::string first = it->second.first;
+    if (it->second.second) first += std::string(":") + std::to_string(it->second.second);
     diagnostics.push_back({set.file, clue.line, true,
-                           "the clue \"" + key + "\" repeats the clue of " + it->second.first +
-                               (it->second.second ? ":" + std::to_string(it->second.second) : "") +
+                           "the clue \"" + key + "\" repeats the clue of " + first +
                                "; every clue must be new"});
   };
   for (const QuestionSet& set : sets) {
