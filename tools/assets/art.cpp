@@ -329,7 +329,8 @@ void draw_text(Canvas& c, const Font& f, int x, int y, uint8_t col, const std::s
     int steps = std::max(std::abs(st.sdx), std::abs(st.sdy));
     for (int t = 1; t <= steps; ++t)
       for (int oy = -o; oy <= o; ++oy)
-        for (int ox = -o; ox <= o; ++ox) stamp(st.sdx * t / steps + ox, st.sdy * t / steps + oy, st.shadow);
+        for (int ox = -o; ox <= o; ++ox)
+          stamp(st.sdx * t / steps + ox, st.sdy * t / steps + oy, st.shadow);
   }
   if (st.has_outline) {
     int o = st.outline_width;
@@ -403,9 +404,12 @@ void Program::run(const std::vector<Line>& lines, const std::string& file, Canva
       *target = Canvas(num(1), num(2), w.size() == 4 ? col(3) : 0);
     } else if (cmd == "palette") {
       need(2);
-      if (w[1] == "stage") pic->palette = 0;
-      else if (w[1] == "board") pic->palette = 1;
-      else fail(at, "palette is 'stage' or 'board'");
+      if (w[1] == "stage")
+        pic->palette = 0;
+      else if (w[1] == "board")
+        pic->palette = 1;
+      else
+        fail(at, "palette is 'stage' or 'board'");
     } else if (cmd == "keys") {
       keys.set(w, 1, at);
     } else if (cmd == "define") {
@@ -465,7 +469,8 @@ void Program::run(const std::vector<Line>& lines, const std::string& file, Canva
       if (sx <= 0 || sy <= 0) fail(at, "dots: steps must be positive");
       uint8_t c = col(5);
       for (int y = 0, row = 0; y < dh; y += sy, ++row)
-        for (int x = ((row * shift) % sx + sx) % sx; x < dw; x += sx) target->set(x0 + x, y0 + y, c);
+        for (int x = ((row * shift) % sx + sx) % sx; x < dw; x += sx)
+          target->set(x0 + x, y0 + y, c);
     } else if (cmd == "replace") {
       need(7);
       need_canvas();
@@ -478,15 +483,19 @@ void Program::run(const std::vector<Line>& lines, const std::string& file, Canva
     } else if (cmd == "text") {
       // text FONT X Y COLOUR "TEXT" [scale S] [gap G] [shadow C DX DY]
       //      [outline C [N]] [band C FROM TO] [center|right]
-      if (w.size() < 6 || w[5].empty() || w[5][0] != '"') fail(at, "text FONT X Y COLOUR \"TEXT\" ...");
+      if (w.size() < 6 || w[5].empty() || w[5][0] != '"')
+        fail(at, "text FONT X Y COLOUR \"TEXT\" ...");
       need_canvas();
       TextStyle st;
       for (size_t k = 6; k < w.size();) {
         auto arg = [&](size_t n) {
-          if (k + n >= w.size()) fail(at, "text: '" + w[k] + "' needs " + std::to_string(n) + " values");
+          if (k + n >= w.size())
+            fail(at, "text: '" + w[k] + "' needs " + std::to_string(n) + " values");
         };
-        if (w[k] == "scale") arg(1), st.scale = num(k + 1), k += 2;
-        else if (w[k] == "gap") arg(1), st.gap = num(k + 1), k += 2;
+        if (w[k] == "scale")
+          arg(1), st.scale = num(k + 1), k += 2;
+        else if (w[k] == "gap")
+          arg(1), st.gap = num(k + 1), k += 2;
         else if (w[k] == "shadow") {
           arg(3);
           st.has_shadow = true, st.shadow = col(k + 1), st.sdx = num(k + 2), st.sdy = num(k + 3);
@@ -500,9 +509,12 @@ void Program::run(const std::vector<Line>& lines, const std::string& file, Canva
           arg(3);
           st.bands.push_back({col(k + 1), num(k + 2), num(k + 3)});
           k += 4;
-        } else if (w[k] == "center") st.align = 1, ++k;
-        else if (w[k] == "right") st.align = 2, ++k;
-        else fail(at, "text: unknown option '" + w[k] + "'");
+        } else if (w[k] == "center")
+          st.align = 1, ++k;
+        else if (w[k] == "right")
+          st.align = 2, ++k;
+        else
+          fail(at, "text: unknown option '" + w[k] + "'");
       }
       if (st.scale < 1) fail(at, "text: scale must be at least 1");
       draw_text(*target, fonts->get(w[1]), num(2), num(3), col(4), w[5].substr(1), st, at);

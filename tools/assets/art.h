@@ -45,7 +45,7 @@ struct Canvas {
 // ------------------------------------------------------------ fonts
 
 struct Glyph {
-  Canvas grid;  // colour indices, 0 = paper
+  Canvas grid;          // colour indices, 0 = paper
   std::string variant;  // "" for every output, else "dat" or "esi"
 };
 
@@ -53,7 +53,7 @@ struct Font {
   std::string name, file;
   int cell_w = 0, cell_h = 0;
   std::map<int, std::vector<Glyph>> glyphs;  // by character code
-  std::map<int, int> fixed_widths;            // advance widths set by the source
+  std::map<int, int> fixed_widths;           // advance widths set by the source
 
   // The glyph of code for an output ("dat" or "esi"); nullptr when missing.
   const Canvas* glyph(int code, const std::string& output = "") const;
@@ -73,8 +73,8 @@ struct Picture {
   Canvas canvas;
   int palette = 0;
   std::map<std::string, Canvas> poses;
-  std::map<std::string, std::string> pose_bases;  // pose -> the pose it was drawn from
-  std::map<int, std::string> frames;  // frame number -> pose name
+  std::map<std::string, std::string> pose_bases;   // pose -> the pose it was drawn from
+  std::map<int, std::string> frames;               // frame number -> pose name
   std::map<int, std::pair<int, int>> frame_sizes;  // frame number -> width, height
 };
 

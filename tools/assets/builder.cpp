@@ -8,13 +8,15 @@
 namespace assets {
 
 const FileSize FILE_SIZES[] = {
-    {"mono.dat", 1536},  {"micprint.dat", 1152}, {"champ.dat", 4480}, {"small.dat", 1692},
-    {"mono.esi", 109 + 96 * 8}, {"micprint.esi", 109 + 96 * 7},
-    {"kg1.dat", 7392},   {"num1.dat", 6272},     {"num2.dat", 6272},  {"bd1.dat", 9200},
-    {"bd2.dat", 9200},   {"mon1.dat", 480},      {"mon2.dat", 480},   {"klogo.dat", 2590},
-    {"dk.dat", 5824},    {"dd.dat", 4368},       {"final.dat", 5616}, {"kvp1.dat", 3456},
-    {"kvp2.dat", 2216},  {"kvp3.dat", 2924},     {"kvp4.dat", 2924},  {"kvp5.dat", 3456},
-    {"kvp6.dat", 3006},  {"kvp7.dat", 3560},     {"kvp8.dat", 3532},
+    {"mono.dat", 1536},  {"micprint.dat", 1152},     {"champ.dat", 4480},
+    {"small.dat", 1692}, {"mono.esi", 109 + 96 * 8}, {"micprint.esi", 109 + 96 * 7},
+    {"kg1.dat", 7392},   {"num1.dat", 6272},         {"num2.dat", 6272},
+    {"bd1.dat", 9200},   {"bd2.dat", 9200},          {"mon1.dat", 480},
+    {"mon2.dat", 480},   {"klogo.dat", 2590},        {"dk.dat", 5824},
+    {"dd.dat", 4368},    {"final.dat", 5616},        {"kvp1.dat", 3456},
+    {"kvp2.dat", 2216},  {"kvp3.dat", 2924},         {"kvp4.dat", 2924},
+    {"kvp5.dat", 3456},  {"kvp6.dat", 3006},         {"kvp7.dat", 3560},
+    {"kvp8.dat", 3532},
 };
 const int FILE_COUNT = int(sizeof FILE_SIZES / sizeof FILE_SIZES[0]);
 
@@ -28,8 +30,8 @@ Picture picture(const std::string& dir, const std::string& rel, FontShelf& fonts
   Picture p = run_program(dir + "/" + rel, fonts);
   if (p.canvas.w != w || p.canvas.h != h)
     fail(p.file, "the canvas is " + std::to_string(p.canvas.w) + " x " +
-                     std::to_string(p.canvas.h) + ", the file needs " + std::to_string(w) +
-                     " x " + std::to_string(h));
+                     std::to_string(p.canvas.h) + ", the file needs " + std::to_string(w) + " x " +
+                     std::to_string(h));
   return p;
 }
 
@@ -40,8 +42,8 @@ void require_plain(const Picture& p, int x, int y, int w, int h, uint8_t colour,
   for (int j = y; j < y + h; ++j)
     for (int i = x; i < x + w; ++i)
       if (p.canvas.at(i, j) != colour)
-        fail(p.file, "pixel (" + std::to_string(i) + ", " + std::to_string(j) + ") must be colour " +
-                         std::to_string(colour) + ": " + why);
+        fail(p.file, "pixel (" + std::to_string(i) + ", " + std::to_string(j) +
+                         ") must be colour " + std::to_string(colour) + ": " + why);
 }
 
 // ------------------------------------------------------------ fonts
@@ -145,8 +147,8 @@ std::vector<uint8_t> figure_file(int p, const Picture& pic, Canvas* portrait,
     if (int(out.size()) != s.offset) fail(pic.file, what + " does not start at its offset");
     if (image_record_size(w, h) != end - s.offset)
       fail(pic.file, what + ": " + std::to_string(w) + " x " + std::to_string(h) + " makes a " +
-                         std::to_string(image_record_size(w, h)) + "-byte record; the frame table leaves " +
-                         std::to_string(end - s.offset));
+                         std::to_string(image_record_size(w, h)) +
+                         "-byte record; the frame table leaves " + std::to_string(end - s.offset));
     if (x + w > FIGURE_W || y + h > FIGURE_H)
       fail(pic.file, what + ": " + std::to_string(w) + " x " + std::to_string(h) + " at (" +
                          std::to_string(x) + ", " + std::to_string(y) +
@@ -183,7 +185,8 @@ std::vector<uint8_t> figure_file(int p, const Picture& pic, Canvas* portrait,
   }
   if (int(out.size()) != fp.bytes) fail(pic.file, name + " does not fill its byte count");
   for (auto& [f, pose] : pic.frames)
-    if (f >= fp.frame_count) fail(pic.file, "frame " + std::to_string(f) + " is not in the frame table");
+    if (f >= fp.frame_count)
+      fail(pic.file, "frame " + std::to_string(f) + " is not in the frame table");
   return out;
 }
 
@@ -215,7 +218,8 @@ BuildResult build_all(const std::string& dir, const std::vector<uint8_t>& key) {
     // The game reads two bytes less than the block: its last 8 pixels (the
     // right end of the bottom row) never come from the file.
     for (int x = 208; x < 216; ++x)
-      if (logo.at(x, 47) != 0) fail(dir + "/titles/klogo.art", "the last 8 pixels of the bottom row must stay colour 0");
+      if (logo.at(x, 47) != 0)
+        fail(dir + "/titles/klogo.art", "the last 8 pixels of the bottom row must stay colour 0");
     std::vector<uint8_t> b = encode_raw_block(logo);
     b.resize(2590);
     files["klogo.dat"] = b;
@@ -275,10 +279,12 @@ BuildResult build_all(const std::string& dir, const std::vector<uint8_t>& key) {
   // The podium and the figures.
   {
     Picture podium = picture(dir, "stage/podium.art", fonts, 112, 72);
-    require_plain(podium, 32, 2, 48, 8, 0, "the score plate (rows 74 to 81) is dark behind the score");
+    require_plain(podium, 32, 2, 48, 8, 0,
+                  "the score plate (rows 74 to 81) is dark behind the score");
     uint8_t panel = podium.canvas.at(25, 25);
     if (panel == 0 || panel == 2)
-      fail(podium.file, "the name panel must differ from colour 2 (names) and colour 0 (monochrome names)");
+      fail(podium.file,
+           "the name panel must differ from colour 2 (names) and colour 0 (monochrome names)");
     require_plain(podium, 25, 24, 62, 10, panel, "names are drawn here (rows 96 to 105)");
     std::vector<uint8_t> kg1 = encode_raw_block(podium.canvas);
     for (int p = 0; p < FIGURE_PICTURES; ++p) {
@@ -310,7 +316,8 @@ std::vector<std::string> check_files(const Files& files, const std::vector<uint8
   };
   for (int i = 0; i < FILE_COUNT; ++i) {
     auto f = files.find(FILE_SIZES[i].name);
-    if (f == files.end()) problem(FILE_SIZES[i].name, "missing");
+    if (f == files.end())
+      problem(FILE_SIZES[i].name, "missing");
     else if (int(f->second.size()) != FILE_SIZES[i].bytes)
       problem(FILE_SIZES[i].name, "has " + std::to_string(f->second.size()) + " bytes, needs " +
                                       std::to_string(FILE_SIZES[i].bytes));
@@ -351,7 +358,8 @@ fonts_done:
   {
     const auto& e = files.at("micprint.esi");
     for (int c : {'-', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'})
-      if (e[13 + c - 32] != 5) problem("micprint.esi", std::string("'") + char(c) + "' is not 5 wide");
+      if (e[13 + c - 32] != 5)
+        problem("micprint.esi", std::string("'") + char(c) + "' is not 5 wide");
   }
 
   // Figure pictures: each frame's record fills its slot exactly and stays

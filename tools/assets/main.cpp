@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> problems = assets::check_files(built.files, key);
   for (const std::string& p : problems) std::fprintf(stderr, "asset builder: %s\n", p.c_str());
   if (!problems.empty()) return 1;
-  for (const std::string& n : built.notes) std::fprintf(stderr, "asset builder: note: %s\n", n.c_str());
+  for (const std::string& n : built.notes)
+    std::fprintf(stderr, "asset builder: note: %s\n", n.c_str());
 
   for (const auto& [name, bytes] : built.files) {
     std::string path = out_dir + "/" + name;

@@ -34,7 +34,8 @@ struct Sheet {
   }
   void canvas(const Canvas& c, int palette, int x, int y, int zoom = 1) {
     for (int j = 0; j < c.h * zoom; ++j)
-      for (int i = 0; i < c.w * zoom; ++i) set(x + i, y + j, RGB[palette][c.at(i / zoom, j / zoom) & 3]);
+      for (int i = 0; i < c.w * zoom; ++i)
+        set(x + i, y + j, RGB[palette][c.at(i / zoom, j / zoom) & 3]);
   }
 };
 
@@ -74,7 +75,8 @@ void buffer_char(const Kit& k, Canvas& s, int font, int ch, int x, int y, int co
     }
 }
 
-void buffer_text(const Kit& k, Canvas& s, int font, const std::string& text, int colour, int x, int y) {
+void buffer_text(const Kit& k, Canvas& s, int font, const std::string& text, int colour, int x,
+                 int y) {
   for (char c : text) {
     buffer_char(k, s, font, uint8_t(c), x, y, colour);
     x += font == 0 ? 9 : 6;
@@ -111,13 +113,16 @@ int draw_char(const Kit& k, Canvas& s, int slot, int ch, int x, int y, int colou
 void draw_text(const Kit& k, Canvas& s, int slot, const std::string& t, int colour, int x, int y) {
   int step = slot == 0 ? 9 : 6, back = slot == 0 ? 5 : 3;
   for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == ' ') x -= back;
-    else draw_char(k, s, slot, uint8_t(t[i]), x + step * int(i), y, colour);
+    if (t[i] == ' ')
+      x -= back;
+    else
+      draw_char(k, s, slot, uint8_t(t[i]), x + step * int(i), y, colour);
   }
 }
 
 // draw_string in a proportional font with spacing 1 and space width 4.
-void draw_string(const Kit& k, Canvas& s, int slot, const std::string& t, int colour, int x, int y) {
+void draw_string(const Kit& k, Canvas& s, int slot, const std::string& t, int colour, int x,
+                 int y) {
   for (char c : t) {
     int w = draw_char(k, s, slot, uint8_t(c), x, y, colour);
     x += w >= 0 ? w + 1 : 4;
@@ -126,7 +131,7 @@ void draw_string(const Kit& k, Canvas& s, int slot, const std::string& t, int co
 
 // ------------------------------------------------------------ screens
 
-const char* CATEGORIES[6] = {"WORLD>CITIES", "SCIENCE", "OLD>MOVIES",
+const char* CATEGORIES[6] = {"WORLD>CITIES", "SCIENCE",   "OLD>MOVIES",
                              "FOOD &>DRINK", "WORD>PLAY", "SPORTS>TEAMS"};
 
 void small_text(const Kit& k, Canvas& s, int y, int x, const std::string& text, int m, int e) {
@@ -205,7 +210,8 @@ Screen stage(const Kit& k, const int pictures[3], const char* const names[3], co
   }
   if (inverted >= 0)
     for (int y = 88; y < 112; ++y)
-      for (int x = 24 + 104 * inverted; x < 88 + 104 * inverted; ++x) s.c.set(x, y, s.c.at(x, y) ^ 2);
+      for (int x = 24 + 104 * inverted; x < 88 + 104 * inverted; ++x)
+        s.c.set(x, y, s.c.at(x, y) ^ 2);
   return s;
 }
 
@@ -234,7 +240,6 @@ struct Layout {
     }
   }
 };
-
 
 bool write_png(const Sheet& sheet, const std::string& path) {
   FILE* out = std::fopen(path.c_str(), "wb");
@@ -269,19 +274,22 @@ bool write_png(const Sheet& sheet, const std::string& path) {
 }
 
 // A part of the sheet enlarged, for looking at details.
-bool write_zoomed(const Sheet& sheet, int x, int y, int w, int h, int zoom, const std::string& path) {
+bool write_zoomed(const Sheet& sheet, int x, int y, int w, int h, int zoom,
+                  const std::string& path) {
   Sheet z(w * zoom, h * zoom);
   for (int j = 0; j < z.h; ++j)
     for (int i = 0; i < z.w; ++i) {
       int sx = x + i / zoom, sy = y + j / zoom;
-      if (sx < sheet.w && sy < sheet.h) z.px[size_t(j) * z.w + i] = sheet.px[size_t(sy) * sheet.w + sx];
+      if (sx < sheet.w && sy < sheet.h)
+        z.px[size_t(j) * z.w + i] = sheet.px[size_t(sy) * sheet.w + sx];
     }
   return write_png(z, path);
 }
 
 }  // namespace
 
-bool write_contact_sheet(const Files& files, const std::vector<uint8_t>& key, const std::string& path) {
+bool write_contact_sheet(const Files& files, const std::vector<uint8_t>& key,
+                         const std::string& path) {
   Kit kit{files, {}};
   for (int slot = 0; slot < 2; ++slot) {
     kit.esi[slot] = files.at(slot == 0 ? "mono.esi" : "micprint.esi");
@@ -342,7 +350,8 @@ bool write_contact_sheet(const Files& files, const std::vector<uint8_t>& key, co
     screens.push_back({"BOARD ROUND ONE  bd1.dat", s});
   }
   {
-    bool used[6][5] = {{1, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {0, 1, 0, 0, 0}, {0}, {0, 0, 0, 0, 1}};
+    bool used[6][5] = {{1, 0, 1, 0, 0}, {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {0, 1, 0, 0, 0}, {0},
+                       {0, 0, 0, 0, 1}};
     Screen s = board(kit, 1, false, used);
     // flash_category(1): the column inverted, the value strip below.
     for (int y = 0; y < 152; ++y)
@@ -440,7 +449,8 @@ bool write_contact_sheet(const Files& files, const std::vector<uint8_t>& key, co
         if (fr.kind == 1) buffer_char(kit, c, 1, ch, x, y + 1, 3);
         if (fr.kind == 2) draw_char(kit, c, 0, ch, x, y, 3);
         if (fr.kind == 3) draw_char(kit, c, 1, ch, x, y, 3);
-        if (fr.kind == 4 && ch <= 125) put_image(c, x, y - 8, &files.at("small.dat")[size_t(ch - 32) * 18]);
+        if (fr.kind == 4 && ch <= 125)
+          put_image(c, x, y - 8, &files.at("small.dat")[size_t(ch - 32) * 18]);
       }
       L.sheet.canvas(c, pal, 12, L.y + 12, 1);
       L.y += 40;
@@ -457,8 +467,9 @@ bool write_contact_sheet(const Files& files, const std::vector<uint8_t>& key, co
       const FrameSpot& s = fp.frames[f];
       put_image(c, fp.x_shift + s.dx, s.dy, &bytes[size_t(s.offset)]);
     };
-    L.label(12, L.y, std::string(fp.file) + (p < 4 ? "  (man)" : "  (woman)") +
-                         "  portrait, frames 0-" + std::to_string(fp.frame_count - 1));
+    L.label(12, L.y,
+            std::string(fp.file) + (p < 4 ? "  (man)" : "  (woman)") + "  portrait, frames 0-" +
+                std::to_string(fp.frame_count - 1));
     int x = 12, y = L.y + 12;
     L.sheet.canvas(portrait, 0, x, y);
     for (int f = 0; f < fp.frame_count; ++f) {
