@@ -96,8 +96,9 @@ TEST(AssetFiles, EveryFileHasItsExactSize) {
     int from_pieces = 0;
     for (const Piece& p : l.pieces)
       from_pieces += (p.width_bytes ? p.width_bytes * p.rows : p.rows) * p.count;
-    if (!l.pieces.empty() && std::string(l.name) != "klogo.dat")
+    if (!l.pieces.empty() && std::string(l.name) != "klogo.dat") {
       EXPECT_EQ(from_pieces, l.size) << l.name;
+    }
     EXPECT_EQ(int(game_file(l.name).size()), l.size) << l.name;
   }
   // The ".esi" fonts: 109-byte header, then 96 glyphs of one byte a row.
