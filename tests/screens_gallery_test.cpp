@@ -96,9 +96,9 @@ class Gallery : public ::testing::Test {
                   "THIS CITY ON THE DANUBE>WAS ONCE TWO TOWNS,>BUDA AND PEST");
     std::snprintf(tv::round_tables[0].response[0][3], 50, "%s", "BUDAPEST");
     tv::round_tables[0].phrase[0][3] = 0;
-    std::snprintf(tv::contestants[0].name, 8, "ALICE");
-    std::snprintf(tv::contestants[1].name, 8, "BORIS");
-    std::snprintf(tv::contestants[2].name, 8, "CLEO");
+    std::snprintf(tv::contestants[0].name, 8, "ADAM");
+    std::snprintf(tv::contestants[1].name, 8, "BELLA");
+    std::snprintf(tv::contestants[2].name, 8, "CARL");
   }
 
   fs::path old_, out_;
@@ -150,7 +150,7 @@ TEST_F(Gallery, EveryScreenRendersFromTheDataFiles) {
               tv::used[1][0] = tv::used[3][2] = tv::used[5][4] = 1;
               for (int r = 0; r < 5; ++r) tv::used[2][r] = 1;
               tv::redraw_board();
-              tv::buffer_text(0, "ALICE CHOOSE A CATEGORY", 3, 1, 164);
+              tv::buffer_text(0, "ADAM CHOOSE A CATEGORY", 3, 1, 164);
               tv::show_board_screen();
               shot("board-round1-played");
               tv::flash_category(3);
@@ -162,7 +162,7 @@ TEST_F(Gallery, EveryScreenRendersFromTheDataFiles) {
               tv::show_clue_screen(tv::round_tables[0].clue[0][3], 3, 0, 3);
               shot("clue-with-value");
               tv::show_clue_screen(tv::round_tables[0].clue[0][3], 3, 0, 5);
-              tv::buffer_text(0, "ALICE", 3, 1, 154);
+              tv::buffer_text(0, "ADAM", 3, 1, 154);
               tv::buffer_text(0, "CHOOSE THE CORRECT PHRASE", 3, 1, 164);
               tv::show_band(154, 2, 10);
               tv::show_phrase_strip();
