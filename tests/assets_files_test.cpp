@@ -233,24 +233,6 @@ TEST(AssetFiles, NumeralBlocksAreSevenDifferentFigures) {
 
 // ------------------------------------------------------------ figures
 
-TEST(AssetFiles, BuilderFrameTableIsTheGamesTable) {
-  for (int p = 0; p < tv::PICTURES; ++p) {
-    const tv::PictureInfo& g = tv::pictures[p];
-    const assets::FigurePicture& a = assets::FIGURES[p];
-    EXPECT_STREQ(g.file, a.file);
-    EXPECT_EQ(g.bytes, a.bytes);
-    EXPECT_EQ(g.x_shift, a.x_shift);
-    ASSERT_EQ(g.frame_count, a.frame_count) << g.file;
-    for (int f = 0; f < g.frame_count; ++f) {
-      EXPECT_EQ(g.frames[f].offset, a.frames[f].offset) << g.file << " frame " << f;
-      EXPECT_EQ(g.frames[f].dx, a.frames[f].dx) << g.file << " frame " << f;
-      EXPECT_EQ(g.frames[f].dy, a.frames[f].dy) << g.file << " frame " << f;
-    }
-    for (int r = 0; r < 4; ++r)
-      for (int s = 0; s < 7; ++s) EXPECT_EQ(tv::animations[p][r][s], assets::ANIMATIONS[p][r][s]);
-  }
-}
-
 // Each frame record fills the bytes up to the next frame exactly, and lands
 // inside the 56 x 48 figure area where draw_frame puts it.
 TEST(AssetFiles, EveryFrameRecordFitsItsSlotAndTheFigureArea) {

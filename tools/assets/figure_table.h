@@ -1,164 +1,23 @@
-// The figure pictures' frame table and animation table, as the game uses them:
-// where each frame's image record starts in its picture file and where it is
-// drawn inside the 56 x 48 figure area.  The builder fills each record to the
-// next offset exactly, so these numbers decide every frame's size.
+// The figure pictures' frame and animation tables, as the game uses them (one
+// copy, in src/screens/figure_tables.cpp): where each frame's image record
+// starts in its picture file and where it is drawn inside the 56 x 48 figure
+// area.  The builder fills each record to the next offset exactly, so these
+// numbers decide every frame's size.
 #pragma once
 
-#include <cstdint>
+#include "screens/figures.h"
 
 namespace assets {
 
 constexpr int FIGURE_W = 56, FIGURE_H = 48;
-constexpr int FIGURE_PICTURES = 8;
-constexpr int FIGURE_MAX_FRAMES = 12;
-constexpr int ANIMATION_STOP = 20;
+constexpr int FIGURE_PICTURES = tv::PICTURES;
+constexpr int FIGURE_MAX_FRAMES = tv::MAX_FRAMES;
+constexpr int ANIMATION_STOP = tv::ANIMATION_END;
 
-struct FrameSpot {
-  int offset, dx, dy;
-};
+using FrameSpot = tv::Frame;
+using FigurePicture = tv::PictureInfo;
 
-struct FigurePicture {
-  const char* file;
-  int bytes;
-  int x_shift;
-  int frame_count;
-  FrameSpot frames[FIGURE_MAX_FRAMES];
-};
-
-inline constexpr FigurePicture FIGURES[FIGURE_PICTURES] = {
-    {"kvp1.dat",
-     3456,
-     0,
-     9,
-     {{0, 0, 0},
-      {676, 8, 0},
-      {1000, 8, 0},
-      {1324, 16, 0},
-      {1520, 0, 16},
-      {1972, 0, 16},
-      {2424, 8, 0},
-      {2768, 8, 0},
-      {3112, 8, 0}}},
-    {"kvp2.dat",
-     2216,
-     8,
-     10,
-     {{0, 0, 0},
-      {388, 0, 0},
-      {648, 0, 0},
-      {908, 0, 0},
-      {1168, 0, 32},
-      {1300, 0, 32},
-      {1432, 0, 0},
-      {1692, 0, 32},
-      {1824, 0, 0},
-      {2084, 0, 32}}},
-    {"kvp3.dat",
-     2924,
-     0,
-     11,
-     {{0, 0, 0},
-      {580, 8, 0},
-      {776, 8, 0},
-      {972, 8, 0},
-      {1168, 0, 24},
-      {1460, 8, 0},
-      {1656, 0, 24},
-      {1948, 8, 0},
-      {2144, 0, 24},
-      {2436, 8, 0},
-      {2632, 0, 24}}},
-    {"kvp4.dat",
-     2924,
-     0,
-     11,
-     {{0, 0, 0},
-      {676, 8, 0},
-      {824, 8, 0},
-      {972, 8, 0},
-      {1120, 0, 24},
-      {1460, 8, 0},
-      {1608, 0, 24},
-      {1948, 8, 0},
-      {2096, 0, 24},
-      {2436, 8, 0},
-      {2584, 0, 24}}},
-    {"kvp5.dat",
-     3456,
-     0,
-     12,
-     {{0, 0, 0},
-      {580, 0, 0},
-      {824, 0, 0},
-      {1068, 0, 0},
-      {1312, 0, 24},
-      {1604, 0, 0},
-      {1848, 0, 24},
-      {2140, 0, 0},
-      {2384, 0, 24},
-      {2676, 0, 0},
-      {2920, 0, 24},
-      {3212, 0, 0}}},
-    {"kvp6.dat",
-     3006,
-     0,
-     11,
-     {{0, 0, 0},
-      {580, 8, 0},
-      {848, 8, 0},
-      {1182, 8, 0},
-      {1442, 0, 32},
-      {1638, 8, 0},
-      {1898, 0, 32},
-      {2094, 8, 0},
-      {2354, 0, 32},
-      {2550, 8, 0},
-      {2810, 0, 32}}},
-    {"kvp7.dat",
-     3560,
-     8,
-     10,
-     {{0, 0, 0},
-      {484, 0, 0},
-      {808, 0, 0},
-      {1132, 0, 0},
-      {1456, 0, 32},
-      {1620, 0, 0},
-      {1944, 0, 32},
-      {2108, 0, 0},
-      {2592, 0, 0},
-      {3076, 0, 0}}},
-    {"kvp8.dat",
-     3532,
-     0,
-     11,
-     {{0, 0, 0},
-      {676, 8, 0},
-      {1000, 8, 0},
-      {1324, 8, 0},
-      {1648, 0, 32},
-      {1876, 8, 0},
-      {2200, 0, 32},
-      {2428, 8, 0},
-      {2752, 0, 32},
-      {2980, 8, 0},
-      {3304, 0, 32}}},
-};
-
-// Rows 0 and 2: the two animations (frame numbers, ANIMATION_STOP ends one
-// early); rows 1 and 3: the delay after each step.
-inline constexpr uint8_t ANIMATIONS[FIGURE_PICTURES][4][7] = {
-    {{3, 4, 5, 4, 5, 0, 20}, {5, 5, 5, 5, 5, 5, 5}, {6, 7, 8, 7, 6, 20, 0}, {5, 5, 5, 5, 5, 5, 5}},
-    {{3, 4, 5, 4, 5, 4, 5}, {5, 5, 5, 5, 5, 5, 5}, {6, 7, 8, 9, 6, 7, 5}, {5, 5, 5, 5, 5, 5, 5}},
-    {{3, 4, 5, 6, 4, 3, 8}, {5, 5, 5, 5, 5, 5, 5}, {7, 8, 9, 10, 20, 0, 0}, {5, 5, 5, 5, 5, 5, 5}},
-    {{3, 4, 5, 6, 4, 3, 5}, {5, 5, 5, 5, 5, 5, 5}, {7, 8, 9, 10, 6, 20, 0}, {5, 5, 5, 5, 5, 5, 5}},
-    {{3, 4, 5, 6, 3, 4, 20},
-     {5, 5, 0, 5, 0, 5, 5},
-     {7, 8, 9, 10, 11, 20, 0},
-     {5, 5, 5, 5, 5, 5, 5}},
-    {{3, 4, 6, 4, 6, 5, 20}, {5, 5, 5, 5, 5, 5, 5}, {7, 8, 10, 9, 8, 20, 0}, {5, 5, 5, 5, 5, 5, 5}},
-    {{3, 5, 4, 6, 3, 20, 0}, {5, 5, 5, 5, 5, 5, 5}, {7, 8, 9, 8, 0, 20, 0}, {5, 5, 5, 5, 5, 5, 5}},
-    {{3, 5, 4, 6, 3, 20, 0}, {5, 5, 5, 5, 5, 5, 5}, {7, 8, 10, 8, 10, 9, 0}, {5, 5, 5, 5, 5, 5, 5}},
-};
+inline const auto& FIGURES = tv::pictures;
+inline const auto& ANIMATIONS = tv::animations;
 
 }  // namespace assets
