@@ -15,6 +15,7 @@
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "screens/figures.h"
+#include "support/fonts.h"
 
 namespace {
 
@@ -294,15 +295,11 @@ TEST(AssetFiles, PortraitsAreFrameZeroOnTheBackdrop) {
 class EsiFonts : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int s : {6, 7}) release(s);
+    for (int s : {6, 7}) test_fonts::release_slot(s);
     std::memset(platform::screen_memory(), 0, platform::SCREEN_BYTES);
   }
   void TearDown() override {
-    for (int s : {6, 7}) release(s);
-  }
-  static void release(int slot) {
-    std::free(tv::font_slots[slot].glyphs);
-    tv::font_slots[slot] = tv::FontSlot{};
+    for (int s : {6, 7}) test_fonts::release_slot(s);
   }
   static void load(int slot, const char* name) {
     std::string path = std::string(TRIVORAM_GAME_DIR) + "/" + name;

@@ -10,6 +10,7 @@
 
 #include "graphics/graphics.h"
 #include "platform/platform.h"
+#include "support/fonts.h"
 
 namespace {
 
@@ -69,17 +70,13 @@ class Fonts : public ::testing::Test {
     char pattern[] = "/tmp/trivoram-fonts-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    for (int s = 2; s < tv::FONT_SLOTS; ++s) release(s);
+    for (int s = 2; s < tv::FONT_SLOTS; ++s) test_fonts::release_slot(s);
     clear_screen();
   }
   void TearDown() override {
-    for (int s = 2; s < tv::FONT_SLOTS; ++s) release(s);
+    for (int s = 2; s < tv::FONT_SLOTS; ++s) test_fonts::release_slot(s);
     std::string cmd = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  static void release(int slot) {
-    std::free(tv::font_slots[slot].glyphs);
-    tv::font_slots[slot] = tv::FontSlot{};
   }
 
   std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {

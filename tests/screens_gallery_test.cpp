@@ -25,6 +25,7 @@
 #include "screens/stage.h"
 #include "sound/timer.h"
 #include "support/harness.h"
+#include "support/fonts.h"
 
 namespace fs = std::filesystem;
 
@@ -36,10 +37,7 @@ std::vector<uint8_t> file_bytes(const std::string& name) {
 }
 
 void release_fonts() {
-  for (int slot = 0; slot < 2; ++slot) {
-    std::free(tv::font_slots[slot].glyphs);
-    std::memset(&tv::font_slots[slot], 0, sizeof tv::font_slots[slot]);
-  }
+  for (int slot = 0; slot < 2; ++slot) test_fonts::release_slot(slot);
 }
 
 class Gallery : public ::testing::Test {

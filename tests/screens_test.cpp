@@ -23,6 +23,7 @@
 #include "screens/stage.h"
 #include "sound/timer.h"
 #include "support/harness.h"
+#include "support/fonts.h"
 
 namespace fs = std::filesystem;
 
@@ -50,16 +51,11 @@ std::vector<uint8_t> store(int offset, int count) {
   return std::vector<uint8_t>(tv::picture_store + offset, tv::picture_store + offset + count);
 }
 
-void release_font_slot(int slot) {
-  std::free(tv::font_slots[slot].glyphs);
-  std::memset(&tv::font_slots[slot], 0, sizeof tv::font_slots[slot]);
-}
-
 // Slot 1 with a font whose every glyph is one column of ink at its left edge,
 // 7 rows down to the baseline, advancing 6 pixels: a drawn character shows
 // exactly where it starts.
 void load_left_edge_font(int slot) {
-  release_font_slot(slot);
+  test_fonts::release_slot(slot);
   tv::FontSlot& f = tv::font_slots[slot];
   f.header.ascent = 6;
   f.header.glyph_count = 95;
@@ -308,7 +304,7 @@ TEST_F(Screens, ScoresAreRightAlignedBeforeTheirPlate) {
       EXPECT_EQ(screen_pixel(32 + 104 * m, 78), 3) << "the dollar sign is always drawn";
     }
   }
-  release_font_slot(1);
+  test_fonts::release_slot(1);
 }
 
 TEST_F(Screens, ShowScoresClearsOnlyTheNamedContestantsPlate) {
@@ -320,7 +316,7 @@ TEST_F(Screens, ShowScoresClearsOnlyTheNamedContestantsPlate) {
     for (int m = 0; m < 3; ++m)
       EXPECT_EQ(screen_pixel(60 + 104 * m, 76), (m == k) ? 0 : 1) << "k " << k << " m " << m;
   }
-  release_font_slot(1);
+  test_fonts::release_slot(1);
 }
 
 TEST_F(Screens, NamePanelEndsTheHighlightAsItWasSaved) {
@@ -498,8 +494,8 @@ TEST_F(GameDir, EveryMissingFileEndsTheGameWithItsOwnLine) {
     harness::start("");
     tv::mono = static_cast<int16_t>(c.mono);
     for (int k = 0; k < 3; ++k) tv::figures[k].picture = 0;
-    release_font_slot(0);
-    release_font_slot(1);
+    test_fonts::release_slot(0);
+    test_fonts::release_slot(1);
     tv::set_display_mode(4, 0, 16);
     EXPECT_EQ(harness::run(c.loader), 1);
     EXPECT_EQ(harness::console(), std::string(c.line) + "\n");
@@ -507,8 +503,8 @@ TEST_F(GameDir, EveryMissingFileEndsTheGameWithItsOwnLine) {
     bool graphics_kept = std::string(c.missing) == "kvp1.dat";
     EXPECT_EQ(platform::video_mode(), graphics_kept ? 4 : 3);
   }
-  release_font_slot(0);
-  release_font_slot(1);
+  test_fonts::release_slot(0);
+  test_fonts::release_slot(1);
   tv::mono = 0;
 }
 
