@@ -272,7 +272,7 @@ TEST(DecodeQuestionSet, FuzzRegressionInputsDecodeSafely) {
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     size_t n = std::min<size_t>(data.size(), tv::QUESTION_SET_BYTES);
-    std::memcpy(tv::work_buffer, data.data(), n);
+    if (n > 0) std::memcpy(tv::work_buffer, data.data(), n);
     tv::decode_question_set(static_cast<int>(n));
     expect_tables_terminated();
   }

@@ -54,12 +54,6 @@ long open_set(int set) {
 
 }  // namespace
 
-void decode_question_set(int length) {
-  if (length < 0) length = 0;
-  if (length > QUESTION_SET_BYTES) length = QUESTION_SET_BYTES;
-  decode_set_into(work_buffer, length, round_tables);
-}
-
 int choose_question_set_from(int start) {
   read_flags();
 
