@@ -286,7 +286,8 @@ QuestionSet parse_source(const std::string& file, const std::string& text,
     category = nullptr;
   };
 
-  std::istringstream in(text);
+  // A byte-order mark some editors put first is no part of the text.
+  std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
   std::string raw;
   while (std::getline(in, raw)) {
     ++reader.line;
