@@ -319,9 +319,9 @@ void check_repeats(const std::vector<QuestionSet>& sets, Diagnostics& diagnostic
     }
     std::string first = it->second.first;
     if (it->second.second) first += std::string(":") + std::to_string(it->second.second);
-    diagnostics.push_back({set.file, clue.line, true,
-                           "the clue \"" + key + "\" repeats the clue of " + first +
-                               "; every clue must be new"});
+    diagnostics.push_back(
+        {set.file, clue.line, true,
+         "the clue \"" + key + "\" repeats the clue of " + first + "; every clue must be new"});
   };
   for (const QuestionSet& set : sets) {
     for (int r = 0; r < ROUNDS; ++r)
