@@ -121,14 +121,14 @@ TEST(PlatformSound, GateAndDivisorMakeTheToneAndSilenceFromTheirTick) {
   EXPECT_NEAR(crossings(s, 7500 + 48000, 7500 + 96000), 500, 2);
   // The gate fades over about a millisecond: no full-scale step at the start,
   // and silence a few milliseconds after the gate closed.
-  EXPECT_LE(std::abs(s[7500]), 16000 * 40 / 100 / 40);
+  EXPECT_LE(std::abs(s[7500]), 12000 * 40 / 100 / 40);
   for (size_t i = 138 * 750 + 96; i < s.size(); ++i) ASSERT_EQ(s[i], 0) << i;
   // A change of divisor keeps the wave's phase: no sample leaves the range of
   // the wave, and the level just after the change follows on from before.
   int peak = 0;
   for (size_t i = 7500; i < 7500 + 96000; ++i) peak = std::max(peak, std::abs(int{s[i]}));
-  EXPECT_LE(peak, 16000 * 40 / 100);
-  EXPECT_GE(peak, 16000 * 40 / 100 - 1);
+  EXPECT_LE(peak, 12000 * 40 / 100);
+  EXPECT_GE(peak, 12000 * 40 / 100 - 1);
 }
 
 TEST(PlatformSound, VolumeScalesTheWave) {
@@ -142,7 +142,7 @@ TEST(PlatformSound, VolumeScalesTheWave) {
     harness::idle(8);
     int peak = 0;
     for (int16_t v : harness::samples()) peak = std::max(peak, std::abs(int{v}));
-    EXPECT_NEAR(peak, 16000 * volume / 100, 1) << volume;
+    EXPECT_NEAR(peak, 12000 * volume / 100, 1) << volume;
   }
 }
 

@@ -9,9 +9,9 @@ namespace platform {
 
 namespace {
 
-// Full volume is a square wave at half of full scale: loud, never harsh at the
-// default of 40.
-constexpr double FULL_SCALE = 16000.0;
+// A square wave is as loud as its peak: full volume peaks at about -8.7 dBFS,
+// the default of 40 at about -16.7 dBFS, near where other programs play.
+constexpr double FULL_SCALE = 12000.0;
 constexpr double FADE_STEP = 1.0 / 48.0;  // 48 samples = 1 ms
 
 // Integral of the square wave (+1 in the first half period, -1 in the second)
@@ -33,6 +33,13 @@ void ToneRenderer::render(int16_t* out, size_t count) {
   const uint32_t divisor = state_.divisor == 0 ? 65536u : state_.divisor;
   const double step = static_cast<double>(TIMER_CLOCK_HZ) / divisor / SAMPLE_RATE;
   const double target = state_.gate ? 1.0 : 0.0;
+  if (target == 0.0 && level_ == 0.0) {
+    // Silence, the usual case: only the wave's phase moves on.
+    std::fill(out, out + count, int16_t{0});
+    phase_ += step * static_cast<double>(count);
+    phase_ -= std::floor(phase_);
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     if (level_ < target) {
       level_ = std::min(target, level_ + FADE_STEP);

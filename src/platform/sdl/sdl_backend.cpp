@@ -411,7 +411,7 @@ class SdlBackend : public Backend {
       want.freq = SAMPLE_RATE;
       want.format = AUDIO_S16SYS;
       want.channels = 1;
-      want.samples = 512;
+      want.samples = 1024;
       want.callback = [](void* self, Uint8* stream, int bytes) {
         static_cast<SdlBackend*>(self)->fill_audio(reinterpret_cast<int16_t*>(stream),
                                                    static_cast<size_t>(bytes) / 2);
