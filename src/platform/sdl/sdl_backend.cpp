@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +35,10 @@ using Nanoseconds = std::chrono::nanoseconds;
 // speaker change recorded at a tick is then always in the queue before the
 // device reaches it.
 constexpr int64_t AUDIO_LATENCY = 2400;  // samples, 50 ms
-// Beyond these the audio clock and the timer have drifted apart: start over.
-constexpr int64_t AUDIO_AHEAD_LIMIT = 2700;
-constexpr int64_t AUDIO_BEHIND_LIMIT = 7200;
+// Further apart than this the two clocks are resynchronised at once (a
+// stalled process); small drift is followed a few samples at a time.
+constexpr int64_t AUDIO_RESYNC_LIMIT = 4800;
+constexpr double AUDIO_DRIFT_DEADBAND = 150;
 
 // Whole ticks of this divisor in `elapsed`.  128-bit, so nothing wraps.
 uint64_t ticks_in(Nanoseconds elapsed, uint32_t divisor) {
@@ -432,11 +434,23 @@ class SdlBackend : public Backend {
   // The audio thread: plays the tick timeline AUDIO_LATENCY samples behind
   // the timer, applying each speaker change at its own sample.
   void fill_audio(int16_t* out, size_t count) {
-    const int64_t timeline = timeline_position();
-    if (!audio_synced_ || audio_position_ > timeline + AUDIO_AHEAD_LIMIT ||
-        audio_position_ < timeline - AUDIO_BEHIND_LIMIT) {
-      audio_position_ = timeline - AUDIO_LATENCY;
+    const int64_t target = timeline_position() - AUDIO_LATENCY;
+    const int64_t error = audio_position_ - target;
+    if (!audio_synced_ || error > AUDIO_RESYNC_LIMIT || error < -AUDIO_RESYNC_LIMIT) {
+      audio_position_ = target;
+      audio_drift_ = 0;
       audio_synced_ = true;
+    } else {
+      // The device's clock and the timer's never run at quite the same
+      // speed: follow the smoothed difference by moving where the changes
+      // land, a few samples a callback, much too little to hear.
+      audio_drift_ += (static_cast<double>(error) - audio_drift_) / 16;
+      if (audio_drift_ > AUDIO_DRIFT_DEADBAND || audio_drift_ < -AUDIO_DRIFT_DEADBAND) {
+        const double step = std::min(32.0, 1 + std::abs(audio_drift_) / 16);
+        const auto samples = static_cast<int64_t>(audio_drift_ > 0 ? -step : step);
+        audio_position_ += samples;
+        audio_drift_ += static_cast<double>(samples);
+      }
     }
     size_t done = 0;
     while (done < count) {
@@ -485,6 +499,7 @@ class SdlBackend : public Backend {
   ToneRenderer audio_tone_;
   int64_t audio_position_ = 0;
   bool audio_synced_ = false;
+  double audio_drift_ = 0;
 };
 
 }  // namespace
