@@ -66,19 +66,6 @@ std::string absolute(const std::string& path) {
 
 }  // namespace
 
-// Until the game's own start-up is linked in: a blank screen that waits for a
-// key, so the platform can be tried on its own.
-#ifndef TRIVORAM_HAVE_GAME_MAIN
-namespace tv {
-__attribute__((weak)) void game_main(int, char**) {
-  platform::set_video_mode(4, 0, 16);
-  while (platform::poll_console_byte() < 0) platform::idle();
-  platform::set_video_mode(3, 0, 0);
-  platform::exit_program(0);
-}
-}  // namespace tv
-#endif
-
 int main(int argc, char** argv) {
   platform::Options options;
   options.handle_signals = true;

@@ -211,6 +211,8 @@ uint64_t screen_hash() {
   return h;
 }
 
+bool tracing() { return state().trace != nullptr || state().options.record_trace; }
+
 uint64_t idle_count() { return state().idles; }
 
 void push_key(KeyPress key) { state().keys.push(key); }

@@ -59,6 +59,9 @@ int64_t timeline_position();
 const uint8_t* screen();
 bool graphics_mode();  // a four-colour mode is set
 uint64_t screen_hash();
+// True when trace lines go anywhere (so the work of describing an event can
+// be skipped otherwise).
+bool tracing();
 // Number of idle calls so far.
 uint64_t idle_count();
 // Queues a key typed on the real keyboard.

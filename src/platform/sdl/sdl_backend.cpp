@@ -282,9 +282,12 @@ class SdlBackend : public Backend {
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
 
-    char detail[24];
-    std::snprintf(detail, sizeof detail, "%016llx", static_cast<unsigned long long>(screen_hash()));
-    trace_event("present", detail);
+    if (tracing()) {
+      char detail[24];
+      std::snprintf(detail, sizeof detail, "%016llx",
+                    static_cast<unsigned long long>(screen_hash()));
+      trace_event("present", detail);
+    }
   }
 
   void set_fullscreen(bool on) {
