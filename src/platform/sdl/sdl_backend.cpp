@@ -137,9 +137,10 @@ class SdlBackend : public Backend {
 
   ~SdlBackend() override { stop(); }
 
+  // Events are read once per idle, after the wait: whatever came during the
+  // game's own work is then handled too, and nothing is pumped twice.
   void idle() override {
     present_if_changed();
-    pump_events();
     wait_for_tick_or_event();
   }
 
@@ -224,7 +225,7 @@ class SdlBackend : public Backend {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(1, left.count() + 1)))) {
         handle(event);
-        pump_events();
+        take_events();  // already pumped by the wait
       }
       return;
     }
@@ -233,7 +234,8 @@ class SdlBackend : public Backend {
     tick_done_.wait_until(lock, next + std::chrono::milliseconds(5),
                           [&] { return processed_ != seen || stopping_; });
     lock.unlock();
-    pump_events();
+    SDL_PumpEvents();
+    take_events();
   }
 
   // ------------------------------------------------------------ video
@@ -310,9 +312,14 @@ class SdlBackend : public Backend {
 
   // ------------------------------------------------------------ events
 
-  void pump_events() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+  // Handles the events already in SDL's queue (SDL_PollEvent would ask the
+  // window system again for each one).
+  void take_events() {
+    SDL_Event events[32];
+    int count;
+    while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+      for (int i = 0; i < count; ++i) handle(events[i]);
+    }
   }
 
   void handle(const SDL_Event& event) {
