@@ -42,3 +42,6 @@ else()
     COMMAND ${CMAKE_COMMAND} -E echo "clang++ with libFuzzer not found: fuzzing skipped")
   set_tests_properties(decode_question_set_fuzz PROPERTIES SKIP_REGULAR_EXPRESSION "fuzzing skipped")
 endif()
+
+# The font loader's fuzz target follows the same pattern.
+include(${CMAKE_CURRENT_LIST_DIR}/fuzz/font_fuzz.cmake)
