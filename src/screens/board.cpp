@@ -35,6 +35,15 @@ constexpr int SMALL_FIRST = 32;
 constexpr int SMALL_LAST = 125;
 constexpr int SMALL_RECORD_BYTES = 18;
 
+// A small-font record comes from "small.dat" and carries its own size: one
+// whose rows would run past its 18 bytes is not drawn, rather than read from
+// beyond the font.
+bool small_record_fits(const uint8_t* record) {
+  int width_bits = record[0] | (record[1] << 8);
+  int height = record[2] | (record[3] << 8);
+  return 4 + (width_bits + 7) / 8 * height <= SMALL_RECORD_BYTES;
+}
+
 bool wide_small_letter(char c) { return c == 'T' || c == 'M' || c == 'N' || c == 'Y'; }
 bool ends_name_line(char c) { return c == '\0' || c == '>' || c == '~'; }
 
@@ -99,8 +108,10 @@ void draw_small_text(int y, int x, const char* text, int spacing, int extra_budg
     // A line too long for the screen stops at its edge rather than drawing
     // past it; the question-set checker keeps real labels far inside.
     if (x < 0 || x + 8 > 320 || y < 0 || y + 7 > 200) break;
-    if (c >= SMALL_FIRST && c <= SMALL_LAST)
-      put_image(x, y, small_font_area + (c - SMALL_FIRST) * SMALL_RECORD_BYTES, IMAGE_COPY);
+    if (c >= SMALL_FIRST && c <= SMALL_LAST) {
+      const uint8_t* record = small_font_area + (c - SMALL_FIRST) * SMALL_RECORD_BYTES;
+      if (small_record_fits(record)) put_image(x, y, record, IMAGE_COPY);
+    }
     x += spacing + 5;
     if (wide_small_letter(*p)) {
       x += 1;
