@@ -113,6 +113,16 @@ TEST_F(ChooseSet, AShortFlagsFileCountsItsMissingFlagsAsUnplayed) {
   EXPECT_EQ(played_sets(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST_F(ChooseSet, GarbageFlagWordsCountAsPlayedAndAreWrittenBackAsOne) {
+  write_all_sets();
+  std::string data(tv::FLAGS_FILE_BYTES, '\0');
+  data[2 * (7 - 1)] = '\x05';      // set 7: 5
+  data[2 * (8 - 1) + 1] = '\xFF';  // set 8: 0xFF00
+  std::ofstream("flags.kv", std::ios::binary) << data;
+  EXPECT_EQ(tv::choose_question_set_from(6), 9);
+  EXPECT_EQ(played_sets(), (std::vector<int>{7, 8, 9}));  // and every word is 0 or 1
+}
+
 TEST_F(ChooseSet, AMissingSetFileIsSkippedAndStaysMarked) {
   write_all_sets();
   fs::remove("k7.kvq");

@@ -25,13 +25,14 @@ void clear_flags() {
 }
 
 // A missing file means nothing has been played; flags beyond the end of a
-// short file count as not played.
+// short file count as not played.  Any other word than 0 counts as played and
+// is written back as 1, so the file only ever holds 0 and 1.
 void read_flags() {
   uint8_t bytes[FLAGS_FILE_BYTES];
   long got = platform::read_file(FLAGS_FILE, bytes, sizeof bytes);
   clear_flags();
   for (int i = 1; i <= SET_COUNT; ++i)
-    if (got >= 2 * i) played[i] = static_cast<int16_t>(bytes[2 * i - 2] | bytes[2 * i - 1] << 8);
+    if (got >= 2 * i) played[i] = (bytes[2 * i - 2] | bytes[2 * i - 1]) != 0 ? 1 : 0;
 }
 
 // The whole file is replaced at once, so a crash never leaves it torn.
