@@ -122,6 +122,9 @@ TEST_F(Screens, CategoryNamesArePlacedByTheirMeasuredWidth) {
       {"ABCDEFGH", {16, 22, 28, 34, 40, 46, 52, 58}, {}},
       // Two lines; the part after "~" never shows on the board.
       {"OLD>WORDS~OLD WORDS", {29, 36, 43}, {22, 29, 36, 43, 50}},
+      // A further ">" ends the drawing of line 2 but not its measuring: "CD>EF"
+      // is measured (5 characters, 35 pixels) and "CD" drawn from 22.
+      {"AB>CD>EF", {33, 40}, {22, 29}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

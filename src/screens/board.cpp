@@ -71,10 +71,12 @@ bool category_finished(int i) {
   return true;
 }
 
-// Places one line of a category name on the board and on the strip.
-void place_name_line(int i, const char* line, int header_y, int strip_y) {
+// Places one line of a category name on the board and on the strip.  The
+// second line is measured up to the end or the "~" even past a further ">",
+// though it is drawn only up to that mark.
+void place_name_line(int i, const char* line, int header_y, int strip_y, bool second_line) {
   int width = 0, n = 0;
-  for (const char* p = line; !ends_name_line(*p); ++p) {
+  for (const char* p = line; *p && *p != '~' && (second_line || *p != '>'); ++p) {
     width += 6 + (wide_small_letter(*p) ? 1 : 0);
     ++n;
   }
@@ -124,10 +126,10 @@ void draw_small_text(int y, int x, const char* text, int spacing, int extra_budg
 void draw_category_names(const char (*names)[50]) {
   for (int i = 0; i < CATEGORIES; ++i) {
     const char* name = names[i];
-    place_name_line(i, name, 8, 170);
+    place_name_line(i, name, 8, 170, false);
     const char* end = name;
     while (!ends_name_line(*end)) ++end;
-    if (*end == '>') place_name_line(i, end + 1, 16, 178);
+    if (*end == '>') place_name_line(i, end + 1, 16, 178, true);
   }
 }
 
