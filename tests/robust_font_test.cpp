@@ -16,6 +16,8 @@
 #include "fuzz/font_exercise.h"
 #include "support/harness.h"
 
+#include "support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,11 +37,6 @@ class RobustFontFiles : public ::testing::Test {
 
   fs::path folder_;
 };
-
-std::vector<uint8_t> file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST_F(RobustFontFiles, KeptInputsAreRefusedOrLoadedAndDrawnSafely) {
   const fs::path kept = fs::path(TRIVORAM_SOURCE_DIR) / "tests" / "fuzz" / "font_regressions";
@@ -66,7 +63,7 @@ TEST_F(RobustFontFiles, KeptInputsAreRefusedOrLoadedAndDrawnSafely) {
   for (const auto& entry : fs::directory_iterator(kept)) {
     if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
-    const font_exercise::Outcome outcome = replay(file_bytes(entry.path()));
+    const font_exercise::Outcome outcome = replay(test_files::read_bytes(entry.path()));
     EXPECT_EQ(outcome.problem, "") << name;
     seen[name] = outcome.load_result;
   }
@@ -78,7 +75,7 @@ TEST_F(RobustFontFiles, KeptInputsAreRefusedOrLoadedAndDrawnSafely) {
 
 TEST_F(RobustFontFiles, TheGamesOwnFontsLoadInEitherStyleAndTruncationsAreRefused) {
   for (const char* font : {"mono.esi", "micprint.esi"}) {
-    const std::vector<uint8_t> file = file_bytes(fs::path(TRIVORAM_GAME_DIR) / font);
+    const std::vector<uint8_t> file = test_files::read_bytes(fs::path(TRIVORAM_GAME_DIR) / font);
     ASSERT_GT(file.size(), 109u) << font;
     for (uint8_t style : {0, 2}) {
       std::vector<uint8_t> input{style};

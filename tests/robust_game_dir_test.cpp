@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -44,19 +46,9 @@ constexpr uintmax_t CHAMPS_BYTES = 160;
 // discarded type-ahead pass).
 const char* const KEY_SCRIPT = "wait 10\nkey SPACE\n";
 
-Bytes file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string text_of(const fs::path& path) {
-  Bytes b = file_bytes(path);
+  Bytes b = test_files::read_bytes(path);
   return std::string(b.begin(), b.end());
 }
 
@@ -71,7 +63,7 @@ const std::map<std::string, Bytes>& game_files() {
     std::map<std::string, Bytes> f;
     for (const auto& entry : fs::directory_iterator(TRIVORAM_GAME_DIR))
       if (entry.is_regular_file() && is_data_file(entry.path()))
-        f[entry.path().filename().string()] = file_bytes(entry.path());
+        f[entry.path().filename().string()] = test_files::read_bytes(entry.path());
     return f;
   }();
   return files;
@@ -117,8 +109,8 @@ Result run_case(const Case& c, const fs::path& scratch, size_t index) {
   Result r;
   const fs::path dir = scratch / ("dir" + std::to_string(index));
   fs::create_directories(dir);
-  for (const auto& [name, bytes] : game_files()) write_bytes(dir / name, bytes);
-  for (const auto& [name, bytes] : c.replaced) write_bytes(dir / name, bytes);
+  for (const auto& [name, bytes] : game_files()) test_files::write_bytes(dir / name, bytes);
+  for (const auto& [name, bytes] : c.replaced) test_files::write_bytes(dir / name, bytes);
   if (!c.directory.empty()) fs::create_directories(dir / c.directory);
   std::set<std::string> before;
   for (const auto& entry : fs::directory_iterator(dir)) before.insert(entry.path().filename());
@@ -172,7 +164,7 @@ Result run_case(const Case& c, const fs::path& scratch, size_t index) {
   const fs::path champs = dir / "champs.kv";
   if (fs::is_regular_file(champs) && fs::file_size(champs) != CHAMPS_BYTES) {
     auto given = c.replaced.find("champs.kv");
-    if (given == c.replaced.end() || file_bytes(champs) != given->second)
+    if (given == c.replaced.end() || test_files::read_bytes(champs) != given->second)
       r.complaints.push_back("champs.kv is " + std::to_string(fs::file_size(champs)) + " bytes");
   }
   for (const auto& entry : fs::directory_iterator(dir)) {

@@ -33,22 +33,14 @@
 #include "support/fonts.h"
 #include "support/harness.h"
 
+#include "support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 void release_fonts() {
   for (int slot = 0; slot < 2; ++slot) test_fonts::release_slot(slot);
@@ -154,9 +146,9 @@ class RobustScreens : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(TRIVORAM_GAME_DIR)) {
       const std::string ext = entry.path().extension().string();
       if (ext == ".dat" || ext == ".esi")
-        originals_[entry.path().filename().string()] = file_bytes(entry.path());
+        originals_[entry.path().filename().string()] = test_files::read_bytes(entry.path());
     }
-    for (const auto& [name, bytes] : originals_) write_bytes(dir_ / name, bytes);
+    for (const auto& [name, bytes] : originals_) test_files::write_bytes(dir_ / name, bytes);
     fs::current_path(dir_);
   }
   void TearDown() override {
@@ -211,10 +203,10 @@ TEST_F(RobustScreens, DamagedPicturesAndFontsDrawSafely) {
     // The monochrome value labels are read only in that presentation.
     const int mono = name == "mon1.dat" || name == "mon2.dat";
     for (const auto& [how, bytes] : damages) {
-      write_bytes(dir_ / name, bytes);
+      test_files::write_bytes(dir_ / name, bytes);
       draw_with(name + " " + how, name, mono);
     }
-    write_bytes(dir_ / name, file);
+    test_files::write_bytes(dir_ / name, file);
   }
 }
 

@@ -27,14 +27,11 @@
 #include "support/harness.h"
 #include "support/fonts.h"
 
+#include "support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> file_bytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 void release_fonts() {
   for (int slot = 0; slot < 2; ++slot) test_fonts::release_slot(slot);
@@ -111,24 +108,24 @@ TEST_F(Gallery, TheStoreHoldsTheStartUpFilesAtTheirPlaces) {
                 {"champ.dat", tv::STORE_CHAMP_BANNER, 4480}, {"num1.dat", tv::STORE_NUMERALS, 6272},
                 {"bd1.dat", tv::STORE_BOARD, 9200},        {"kg1.dat", tv::STORE_PODIUM, 2016}};
   for (const Piece& p : pieces) {
-    std::vector<uint8_t> bytes = file_bytes(p.file);
+    std::vector<uint8_t> bytes = test_files::read_bytes(p.file);
     ASSERT_GE(static_cast<int>(bytes.size()), p.count) << p.file;
     EXPECT_EQ(std::memcmp(tv::picture_store + p.offset, bytes.data(), p.count), 0) << p.file;
   }
   for (int i = 0; i < 3168; ++i) ASSERT_EQ(tv::picture_store[i], 0) << "byte " << i;
-  EXPECT_EQ(std::memcmp(tv::small_font_area, file_bytes("small.dat").data(), 1692), 0);
+  EXPECT_EQ(std::memcmp(tv::small_font_area, test_files::read_bytes("small.dat").data(), 1692), 0);
 
   // A second game reads the round-one files again over what the board wrote.
   std::memset(tv::picture_store + tv::STORE_BOARD, 0x5A, 9200);
   std::memset(tv::picture_store + tv::STORE_NUMERALS, 0x5A, 6272);
   ASSERT_EQ(harness::run(tv::load_round_one_pictures), harness::RETURNED);
-  EXPECT_EQ(std::memcmp(tv::picture_store + tv::STORE_BOARD, file_bytes("bd1.dat").data(), 9200), 0);
-  EXPECT_EQ(std::memcmp(tv::picture_store + tv::STORE_NUMERALS, file_bytes("num1.dat").data(), 6272), 0);
+  EXPECT_EQ(std::memcmp(tv::picture_store + tv::STORE_BOARD, test_files::read_bytes("bd1.dat").data(), 9200), 0);
+  EXPECT_EQ(std::memcmp(tv::picture_store + tv::STORE_NUMERALS, test_files::read_bytes("num1.dat").data(), 6272), 0);
 
   // The monochrome presentation reads its labels over the board's.
   tv::mono = 1;
   ASSERT_EQ(harness::run(tv::load_round_one_pictures), harness::RETURNED);
-  std::vector<uint8_t> board = file_bytes("bd1.dat"), labels = file_bytes("mon1.dat");
+  std::vector<uint8_t> board = test_files::read_bytes("bd1.dat"), labels = test_files::read_bytes("mon1.dat");
   EXPECT_EQ(std::memcmp(tv::picture_store + tv::STORE_BOARD + 824, labels.data(), 480), 0);
   EXPECT_EQ(std::memcmp(tv::picture_store + tv::STORE_BOARD, board.data(), 824), 0);
   EXPECT_EQ(std::memcmp(tv::picture_store + tv::STORE_BOARD + 1304, board.data() + 1304, 9200 - 1304), 0);

@@ -138,11 +138,11 @@ std::vector<uint8_t> figure_file(int p, const Picture& pic, Canvas* portrait,
   for (int f = 0; f < fp.frame_count; ++f) {
     auto fr = pic.frames.find(f);
     if (fr == pic.frames.end()) fail(pic.file, "frame " + std::to_string(f) + " is not given");
-    const auto& spec = pic.frame_sizes.at(f);
+    const auto& frame_size = pic.frame_sizes.at(f);
     const Canvas& pose = pic.poses.at(fr->second);
     const FrameSpot& s = fp.frames[f];
     int end = f + 1 < fp.frame_count ? fp.frames[f + 1].offset : fp.bytes;
-    int x = fp.x_shift + s.dx, y = s.dy, w = spec.first, h = spec.second;
+    int x = fp.x_shift + s.dx, y = s.dy, w = frame_size.first, h = frame_size.second;
     std::string what = name + " frame " + std::to_string(f);
     if (int(out.size()) != s.offset) fail(pic.file, what + " does not start at its offset");
     if (image_record_size(w, h) != end - s.offset)
