@@ -48,7 +48,8 @@ TEST(PlatformCommandLine, BadOptionsEndWithStatus2AndSayWhy) {
       {"--dir /nonexistent/trivoram", "cannot use the game directory"},
       {"--headless --keys /nonexistent/script", "cannot read the key script"},
       {"--headless --keys " + bad_script, "line 2: unknown key"},
-      {"--headless --shot-dir /nonexistent/shots", "cannot write screenshots"},
+      // A missing folder is made; one under a plain file cannot be.
+      {"--headless --shot-dir " + bad_script + "/shots", "cannot write screenshots"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -292,6 +293,12 @@ int start(const Options& options) {
   if (!s.wav.open(options.wav_file)) {
     std::fprintf(stderr, "trivoram: cannot write the sound file %s\n", options.wav_file.c_str());
     return 2;
+  }
+  // The screenshot directory is made when it does not exist yet, as a player
+  // naming a new folder expects.
+  if (!options.shot_dir.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(options.shot_dir, ignored);
   }
   if (!options.shot_dir.empty() && access(options.shot_dir.c_str(), W_OK) != 0) {
     std::fprintf(stderr, "trivoram: cannot write screenshots in %s\n", options.shot_dir.c_str());
