@@ -74,10 +74,7 @@ void game_main(int word_count, char** words) {
   int key;
   do {
     key = read_key();
-    if (key == KEY_F9) {
-      sound_on = sound_on ? 0 : 1;
-      if (sound_on) tune_resume(); else tune_pause();
-    }
+    if (key == KEY_F9) switch_sound(1);
   } while (key == KEY_F9);
   end_of_run();
 }

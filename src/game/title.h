@@ -1,5 +1,5 @@
-// The title shown at start-up and the closing screen (declared with the
-// keyboard too, since the quit confirmation ends the program through it).
+// The title shown at start-up and the closing screen (also shown when the
+// quit confirmation ends the program).
 #pragma once
 
 namespace tv {

@@ -7,6 +7,7 @@
 #include "input/keyboard.h"
 
 #include "game/state.h"
+#include "game/title.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "screens/compose.h"
@@ -97,6 +98,16 @@ int upper_key(int code) {
   return code;
 }
 
+void switch_sound(int with_tune) {
+  sound_on = sound_on == 1 ? 0 : 1;
+  if (with_tune == 0) return;
+  if (sound_on == 1) {
+    tune_resume();
+  } else {
+    tune_pause();
+  }
+}
+
 int read_scan_code() { return platform::wait_scan_code() & 0xFF; }
 
 void enter_line(char* buffer, int x, int y, int size, int low, int high, int music) {
@@ -112,13 +123,7 @@ void enter_line(char* buffer, int x, int y, int size, int low, int high, int mus
       return;
     }
     if (code == KEY_F9) {
-      if (sound_on == 1) {
-        sound_on = 0;
-        if (music != 0) tune_pause();
-      } else {
-        sound_on = 1;
-        if (music != 0) tune_resume();
-      }
+      switch_sound(music);
       continue;
     }
     if (code == KEY_BACKSPACE) {

@@ -29,7 +29,8 @@ int read_scan_code();
 void enter_line(char* buffer, int x, int y, int size, int low, int high, int music);
 void tidy_spaces(char* buffer);
 
-// The closing screen, shown by the quit confirmation and at the end of a run.
-void show_closing();
+// F9 in a key wait: toggles sound_on and, when `with_tune` is set, pauses the
+// playing tune as the sound goes off and resumes it as the sound comes back.
+void switch_sound(int with_tune);
 
 }  // namespace tv
