@@ -80,6 +80,24 @@ void unscramble(uint8_t* block, size_t count) {
   for (size_t i = 0; i < count; ++i) block[i] ^= ESI_SCRAMBLE_KEY[i % sizeof ESI_SCRAMBLE_KEY];
 }
 
+// Reads the glyph block of `size` bytes at `offset` and gives it to the slot
+// with its header: 0, -6 out of memory, -7 not positioned, -8 short.
+int read_glyph_block(FontSlot& slot, const FontHeader& header, FILE* f, const char* name,
+                     long offset, size_t size, bool scrambled) {
+  uint8_t* block = static_cast<uint8_t*>(std::calloc(size ? size : 1, 1));
+  if (!block) return -6;
+  int r = read_at(f, name, offset, block, size);
+  if (r != 1) {
+    std::free(block);
+    return r < 0 ? -7 : -8;
+  }
+  if (scrambled) unscramble(block, size);
+  slot.header = header;
+  slot.glyphs = block;
+  slot.glyph_block_size = static_cast<uint32_t>(size);
+  return 0;
+}
+
 int read_esi(FontSlot& slot, FILE* f, const char* name) {
   FontHeader header;
   if (read_at(f, name, 0, &header, ESI_HEADER_BYTES) != 1) return -5;
@@ -87,18 +105,7 @@ int read_esi(FontSlot& slot, FILE* f, const char* name) {
   long block_bytes = 0xFFFF;
   if (!geometry_is_sound(header, block_bytes)) return -5;
   size_t size = static_cast<size_t>(header.glyph_count) * header.glyph_bytes;
-  uint8_t* block = static_cast<uint8_t*>(std::calloc(size ? size : 1, 1));
-  if (!block) return -6;
-  int r = read_at(f, name, ESI_HEADER_BYTES, block, size);
-  if (r != 1) {
-    std::free(block);
-    return r < 0 ? -7 : -8;
-  }
-  unscramble(block, size);
-  slot.header = header;
-  slot.glyphs = block;
-  slot.glyph_block_size = static_cast<uint32_t>(size);
-  return 0;
+  return read_glyph_block(slot, header, f, name, ESI_HEADER_BYTES, size, true);
 }
 
 int read_set(FontSlot& slot, FILE* f, const char* name) {
@@ -136,17 +143,7 @@ int read_set(FontSlot& slot, FILE* f, const char* name) {
   // The block runs to the end of the file; a file too short for its glyphs
   // would let drawing read past the block.
   if (!geometry_is_sound(header, static_cast<long>(size))) return -8;
-  uint8_t* block = static_cast<uint8_t*>(std::calloc(size ? size : 1, 1));
-  if (!block) return -6;
-  int r = read_at(f, name, SET_HEADER_BYTES, block, size);
-  if (r != 1) {
-    std::free(block);
-    return r < 0 ? -7 : -8;
-  }
-  slot.header = header;
-  slot.glyphs = block;
-  slot.glyph_block_size = static_cast<uint32_t>(size);
-  return 0;
+  return read_glyph_block(slot, header, f, name, SET_HEADER_BYTES, size, false);
 }
 
 int load_builtin(FontSlot& slot) {
