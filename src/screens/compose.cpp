@@ -54,9 +54,12 @@ inline ColumnRange visible_columns(int column, int width) {
   return r;
 }
 
-// Raw block -> screen image.  Row i of the first half goes to bank 0, row i of
-// the second half to bank 1, both at bank row y/2 + i.
-void block_to_image(uint8_t* image, int y, int column, int rows, int width, const uint8_t* src) {
+// Walks the rows of a raw block at (y, column) of a screen image: row i of
+// the block's first half is bank 0's row y/2 + i, row i of its second half
+// bank 1's.  `copy` gets the image offset, the block offset and the byte count
+// of each row's part on the screen; parts off the screen are skipped.
+template <typename Copy>
+void for_block_rows(int y, int column, int rows, int width, Copy copy) {
   if (rows <= 0 || width <= 0) return;
   ColumnRange cols = visible_columns(column, width);
   if (cols.from >= cols.to) return;
@@ -67,29 +70,21 @@ void block_to_image(uint8_t* image, int y, int column, int rows, int width, cons
     for (int i = 0; i < half; ++i) {
       int row = first + i;
       if (row < 0 || row >= BANK_ROWS) continue;
-      std::memcpy(image + bank * BANK_BYTES + row * ROW_BYTES + column + cols.from,
-                  src + (bank * half + i) * width + cols.from, n);
+      copy(bank * BANK_BYTES + row * ROW_BYTES + column + cols.from,
+           (bank * half + i) * width + cols.from, n);
     }
   }
 }
 
-// Screen image -> raw block (the reverse; parts off the screen are left as
-// they were in the destination).
+void block_to_image(uint8_t* image, int y, int column, int rows, int width, const uint8_t* src) {
+  for_block_rows(y, column, rows, width,
+                 [&](int at, int from, size_t n) { std::memcpy(image + at, src + from, n); });
+}
+
+// The reverse; parts off the screen are left as they were in the block.
 void image_to_block(const uint8_t* image, int y, int column, int rows, int width, uint8_t* dst) {
-  if (rows <= 0 || width <= 0) return;
-  ColumnRange cols = visible_columns(column, width);
-  if (cols.from >= cols.to) return;
-  size_t n = static_cast<size_t>(cols.to - cols.from);
-  int half = rows / 2;
-  int first = y >> 1;
-  for (int bank = 0; bank < 2; ++bank) {
-    for (int i = 0; i < half; ++i) {
-      int row = first + i;
-      if (row < 0 || row >= BANK_ROWS) continue;
-      std::memcpy(dst + (bank * half + i) * width + cols.from,
-                  image + bank * BANK_BYTES + row * ROW_BYTES + column + cols.from, n);
-    }
-  }
+  for_block_rows(y, column, rows, width,
+                 [&](int at, int to, size_t n) { std::memcpy(dst + to, image + at, n); });
 }
 
 inline bool inside_store(int offset, long count) {
