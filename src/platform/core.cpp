@@ -142,6 +142,14 @@ bool take_key(KeyPress& key) {
   return true;
 }
 
+// The scan code of an extended key whose 0 byte was read, once; else -1.
+int take_pending_scan() {
+  State& s = state();
+  const int scan = s.pending_scan;
+  s.pending_scan = -1;
+  return scan;
+}
+
 void check_quit() {
   if (core::quit_requested.load()) exit_program(0);
 }
@@ -213,8 +221,6 @@ uint64_t screen_hash() {
 }
 
 bool tracing() { return state().trace != nullptr || state().options.record_trace; }
-
-uint64_t idle_count() { return state().idles; }
 
 void push_key(KeyPress key) { state().keys.push(key); }
 
@@ -404,11 +410,7 @@ void console_write(const char* text) {
 int poll_console_byte() {
   State& s = state();
   check_quit();
-  if (s.pending_scan >= 0) {
-    const int scan = s.pending_scan;
-    s.pending_scan = -1;
-    return scan;
-  }
+  if (const int scan = take_pending_scan(); scan >= 0) return scan;
   KeyPress key;
   if (!take_key(key)) return -1;
   if (key.character == 0) s.pending_scan = key.scan;
@@ -416,15 +418,10 @@ int poll_console_byte() {
 }
 
 int wait_scan_code() {
-  State& s = state();
   for (;;) {
     check_quit();
     // An extended key whose 0 byte was already read gives its scan code here.
-    if (s.pending_scan >= 0) {
-      const int scan = s.pending_scan;
-      s.pending_scan = -1;
-      return scan;
-    }
+    if (const int scan = take_pending_scan(); scan >= 0) return scan;
     KeyPress key;
     if (take_key(key)) return key.scan;
     idle();

@@ -62,8 +62,6 @@ uint64_t screen_hash();
 // True when trace lines go anywhere (so the work of describing an event can
 // be skipped otherwise).
 bool tracing();
-// Number of idle calls so far.
-uint64_t idle_count();
 // Queues a key typed on the real keyboard.
 void push_key(KeyPress key);
 

@@ -67,7 +67,6 @@ class WavWriter {
   void close();
   bool active() const { return file_ != nullptr || keep_; }
   const std::vector<int16_t>& samples() const { return memory_; }
-  void clear_memory() { memory_.clear(); }
 
  private:
   FILE* file_ = nullptr;
