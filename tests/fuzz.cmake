@@ -1,8 +1,9 @@
-# A libFuzzer run on the question-set decoder, about 20 seconds, as a ctest
-# test.  It needs clang with its sanitizer runtimes (./run-tests installs
-# them); without them the test reports itself skipped.  A crashing input is
-# written to fuzz-crash-* in the build directory: keep it in
-# tests/fuzz/regressions/, where the fuzz run and the unit tests replay it.
+# libFuzzer runs on the file readers as ctest tests: the question-set decoder
+# (about 20 s) and the font loader (about 15 s).  They need clang with its
+# sanitizer runtimes (./run-tests installs them); without them each test
+# reports itself skipped.  A crashing input is written to <name>-crash-* in the
+# build directory: keep it in the target's regressions folder under
+# tests/fuzz/, where the fuzz run and the unit tests replay it.
 find_program(TRIVORAM_CLANGXX NAMES clang++ clang++-14)
 set(fuzz_ready FALSE)
 if(TRIVORAM_CLANGXX)
@@ -15,33 +16,49 @@ if(TRIVORAM_CLANGXX)
 endif()
 
 set(fuzz_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
-if(fuzz_ready)
-  set(fuzz_binary ${CMAKE_CURRENT_BINARY_DIR}/decode_fuzz)
-  set(fuzz_sources
-    ${fuzz_source_dir}/decode_fuzz.cpp
-    ${CMAKE_SOURCE_DIR}/src/questions/text_codes.cpp
-    ${CMAKE_SOURCE_DIR}/src/questions/decode_question_set.cpp
-    ${CMAKE_SOURCE_DIR}/src/screens/resources_areas.cpp)
-  add_custom_command(OUTPUT ${fuzz_binary}
+file(GLOB fuzz_headers CONFIGURE_DEPENDS ${fuzz_source_dir}/*.h)
+
+# trivoram_fuzz_test(NAME TEST SECONDS MAX_LEN REGRESSIONS SEED_SCRIPT SOURCES...)
+# builds fuzz target NAME from SOURCES with clang and adds ctest test TEST,
+# which first runs SEED_SCRIPT (shell, with $work the corpus folder in the
+# build directory, never the source tree) and then fuzzes for SECONDS.
+function(trivoram_fuzz_test name test seconds max_len regressions seed_script)
+  if(NOT fuzz_ready)
+    add_test(NAME ${test}
+      COMMAND ${CMAKE_COMMAND} -E echo "clang++ with libFuzzer not found: fuzzing skipped")
+    set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "fuzzing skipped")
+    return()
+  endif()
+  set(binary ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  add_custom_command(OUTPUT ${binary}
     COMMAND ${TRIVORAM_CLANGXX} -std=c++20 -g -O1 -Wall -Wextra
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-      -I${CMAKE_SOURCE_DIR}/src ${fuzz_sources} -o ${fuzz_binary}
-    DEPENDS ${fuzz_sources}
-    COMMENT "Building the decoder fuzz target with clang"
+      -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_CURRENT_SOURCE_DIR} ${ARGN} -o ${binary}
+    DEPENDS ${ARGN} ${fuzz_headers}
+    COMMENT "Building the ${name} fuzz target with clang"
     VERBATIM)
-  add_custom_target(decode_fuzz ALL DEPENDS ${fuzz_binary})
-  add_dependencies(decode_fuzz game_data)
-  # The packed sample sets seed the corpus; new inputs go to the build's own
-  # corpus folder, never into the source tree.
-  set(fuzz_work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus)
-  add_test(NAME decode_question_set_fuzz
-    COMMAND sh -c "mkdir -p '${fuzz_work}' && cp '${TRIVORAM_GAME_DIR}'/k*.kvq '${fuzz_work}'/ 2>/dev/null; exec '${fuzz_binary}' -max_total_time=20 -max_len=4000 -timeout=10 -print_final_stats=1 -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/fuzz-crash-' '${fuzz_work}' '${fuzz_source_dir}/regressions'")
-  set_tests_properties(decode_question_set_fuzz PROPERTIES TIMEOUT 120)
-else()
-  add_test(NAME decode_question_set_fuzz
-    COMMAND ${CMAKE_COMMAND} -E echo "clang++ with libFuzzer not found: fuzzing skipped")
-  set_tests_properties(decode_question_set_fuzz PROPERTIES SKIP_REGULAR_EXPRESSION "fuzzing skipped")
-endif()
+  add_custom_target(${name} ALL DEPENDS ${binary})
+  add_dependencies(${name} game_data)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  add_test(NAME ${test}
+    COMMAND sh -c "work='${work}' && mkdir -p \"$work\" && ${seed_script}; exec '${binary}' -max_total_time=${seconds} -max_len=${max_len} -timeout=10 -print_final_stats=1 -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/${name}-crash-' \"$work\" '${fuzz_source_dir}/${regressions}'")
+  set_tests_properties(${test} PROPERTIES TIMEOUT 120)
+endfunction()
 
-# The font loader's fuzz target follows the same pattern.
-include(${CMAKE_CURRENT_LIST_DIR}/fuzz/font_fuzz.cmake)
+# The packed question sets seed the decoder's corpus.
+trivoram_fuzz_test(decode_fuzz decode_question_set_fuzz 20 4000 regressions
+  "cp '${TRIVORAM_GAME_DIR}'/k*.kvq \"$work\"/ 2>/dev/null"
+  ${fuzz_source_dir}/decode_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/src/questions/text_codes.cpp
+  ${CMAKE_SOURCE_DIR}/src/questions/decode_question_set.cpp
+  ${CMAKE_SOURCE_DIR}/src/screens/resources_areas.cpp)
+
+# Byte 0 of a font input chooses the file type and style (font_exercise.h):
+# the seeds are the game's two fonts as ".esi" files, with and without style.
+trivoram_fuzz_test(font_fuzz font_loader_fuzz 15 8192 font_regressions
+  "for f in mono micprint; do { printf '\\000'; cat '${TRIVORAM_GAME_DIR}'/$f.esi; } > \"$work\"/seed-$f; { printf '\\002'; cat '${TRIVORAM_GAME_DIR}'/$f.esi; } > \"$work\"/seed-$f-styled; done"
+  ${fuzz_source_dir}/font_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/src/graphics/fonts.cpp
+  ${CMAKE_SOURCE_DIR}/src/graphics/surface.cpp
+  ${CMAKE_SOURCE_DIR}/src/graphics/builtin_font.cpp
+  ${CMAKE_SOURCE_DIR}/src/graphics/esi_key.cpp)
