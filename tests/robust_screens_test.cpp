@@ -34,6 +34,7 @@
 #include "support/harness.h"
 
 #include "support/files.h"
+#include "support/stage.h"
 
 namespace fs = std::filesystem;
 
@@ -112,16 +113,8 @@ void draw_everything() {
   }
 
   for (int p = 0; p < 8; ++p) {
-    tv::load_round_one_pictures();
     const int pics[3] = {(p + 1) % 8, p, (p + 5) % 8};
-    tv::prepare_stage();
-    tv::show_screen(1);
-    for (int k = 0; k < 3; ++k) {
-      tv::draw_portrait(k, pics[k] / 4, pics[k] % 4);
-      tv::draw_podium_name(k);
-    }
-    tv::show_scores(-1);
-    tv::load_figure_pictures();
+    test_stage::set_up_three(pics);
     tv::show_stage(1);
     tv::podium_animation(1, 0);
     tv::react(1, 0);

@@ -28,6 +28,7 @@
 #include "support/fonts.h"
 
 #include "support/files.h"
+#include "support/stage.h"
 
 namespace fs = std::filesystem;
 
@@ -225,15 +226,7 @@ TEST_F(Gallery, EveryCharacterReactsOnTheStage) {
     // Contestant 1 plays picture p between two others that turn to look.
     const int pics[3] = {(p + 1) % 8, p, (p + 5) % 8};
     ASSERT_EQ(harness::run([&] {
-                tv::load_round_one_pictures();
-                tv::prepare_stage();
-                tv::show_screen(1);
-                for (int k = 0; k < 3; ++k) {
-                  tv::draw_portrait(k, pics[k] / 4, pics[k] % 4);
-                  tv::draw_podium_name(k);
-                }
-                tv::show_scores(-1);
-                tv::load_figure_pictures();
+                test_stage::set_up_three(pics);
                 tv::look_at(1);
                 tv::draw_frame(1, 0, 1);
                 shot("character" + std::to_string(p + 1) + "-buzz");
