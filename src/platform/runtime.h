@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// 09:00:00, the time of day a headless run starts at unless told otherwise.
+constexpr int DEFAULT_CLOCK_SECONDS = 9 * 3600;
+
 struct Options {
   bool headless = false;
   // Key script: a file to read (keys_file) or the script itself (keys_text,
@@ -24,6 +27,10 @@ struct Options {
   int scale = 3;
   bool fullscreen = false;
   int volume = 40;  // 0..100
+  // Headless: the time of day, in seconds since midnight, at which the
+  // virtual clock starts.  Fixed, so that the random decisions seeded from
+  // the tick count are the same on every run.  A real run reads the wall clock.
+  int clock_seconds = DEFAULT_CLOCK_SECONDS;
   // For the program: SIGINT and SIGTERM end it through exit_program(0).
   bool handle_signals = false;
   // For tests: console text is kept (recorded_console) instead of printed,
