@@ -41,8 +41,8 @@ struct Options {
 };
 
 // Starts the platform with a fresh state: screen memory cleared, no video
-// mode, standard tick rate at tick 0, no tick hook, an empty key queue, the
-// speaker off.  Returns 0; otherwise prints one line saying why and returns
+// mode, the standard tick rate (the count is the time of day), game time 0,
+// no tick hook, an empty key queue, the speaker off.  Returns 0; otherwise prints one line saying why and returns
 // the exit status to end with (1: no display, 2: unusable key script or
 // output file).
 int start(const Options& options);

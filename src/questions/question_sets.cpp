@@ -37,7 +37,7 @@ void read_flags() {
 
 // The whole file is replaced at once, so a crash never leaves it torn.  The
 // replacement is begun before any set is tried: a directory where the record
-// cannot be written is reported first, as the game always did.
+// cannot be written is reported before a set file is even opened.
 int begin_flags() {
   const int handle = platform::begin_replace(FLAGS_FILE);
   if (handle < 0) fatal_error("Error creating flags.kv file");
