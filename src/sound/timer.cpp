@@ -55,14 +55,14 @@ void delay(int units) {
   if (units <= 0) return;
   // Count elapsed ticks rather than observed changes: a real-time backend may
   // let more than one tick pass while the game thread sleeps in idle.  The
-  // whole count is read, not its low word: at midnight the time-of-day count
-  // goes back to 0, which is one tick (plus those since), not a leap.
+  // whole count is read, not its low word: a count that went back (to 0 at
+  // midnight, or with a wall clock set back) is one change, not a leap.
   uint32_t remaining = 4u * static_cast<uint32_t>(units);
   uint32_t last = platform::system_ticks();
   while (remaining > 0) {
     platform::idle();
     const uint32_t now = platform::system_ticks();
-    const uint32_t passed = now >= last ? now - last : now + 1;
+    const uint32_t passed = now >= last ? now - last : 1;
     last = now;
     remaining = passed >= remaining ? 0 : remaining - passed;
   }
