@@ -68,8 +68,9 @@ TEST(PlatformCommandLine, BadOptionsEndWithStatus2AndSayWhy) {
 TEST(PlatformCommandLine, HelpAndVersion) {
   const Result help = run_trivoram("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--dir", "--scale", "--fullscreen", "--volume", "--headless", "--keys",
-                             "--shot-dir", "--wav", "--monkey", "--trace", "--clock", "OFF", "MONO"}) {
+  for (const char* option :
+       {"--dir", "--scale", "--fullscreen", "--volume", "--headless", "--keys", "--shot-dir",
+        "--wav", "--monkey", "--trace", "--clock", "OFF", "MONO"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const Result version = run_trivoram("--version");

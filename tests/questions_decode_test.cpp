@@ -202,8 +202,8 @@ TEST(DecodeString, AnUnusedPlaceIsStoredAsTheEndOfTheText) {
   char out[tv::STRING_BUFFER_BYTES];
   bool half = false;
   int stored = -1;
-  const int advance =
-      tv::decode_string(bytes.data(), static_cast<int>(bytes.size()), out, sizeof out, &half, &stored);
+  const int advance = tv::decode_string(bytes.data(), static_cast<int>(bytes.size()), out,
+                                        sizeof out, &half, &stored);
   EXPECT_STREQ(out, "AT");
   EXPECT_EQ(stored, 5) << "the 0 and the two characters after it are stored";
   EXPECT_EQ(std::string(out + 3, 2), "SE");
@@ -217,7 +217,8 @@ TEST(DecodeQuestionSet, AnUnusedPlaceAmongThePhrasingLettersIsAPhrasingOfItsOwn)
   strings.pop_back();
   std::vector<int> codes;
   for (const std::string& s : strings) codes = concat({codes, codes_of(s + tv::END_MARK)});
-  codes = concat({codes, codes_of("AB"), unused_place_codes(), codes_of(std::string(58, 'C') + "]")});
+  codes =
+      concat({codes, codes_of("AB"), unused_place_codes(), codes_of(std::string(58, 'C') + "]")});
   decode_bytes(pack_codes(codes));
   EXPECT_EQ(tv::round_tables[0].phrase[0][1], 1);
   EXPECT_EQ(tv::round_tables[0].phrase[0][2], -65) << "0 less the code of A";

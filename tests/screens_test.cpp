@@ -24,8 +24,8 @@
 #include "screens/resources.h"
 #include "screens/stage.h"
 #include "sound/timer.h"
-#include "support/harness.h"
 #include "support/fonts.h"
+#include "support/harness.h"
 
 namespace fs = std::filesystem;
 
@@ -625,7 +625,7 @@ void title_screen() {
 TEST_F(BuiltGameDir, TheLastScreenIsPresentedBeforeTheFatalLine) {
   struct Case {
     const char* missing;
-    void (*drawn)();   // what is on the screen when the file is missed
+    void (*drawn)();  // what is on the screen when the file is missed
     void (*failing)();
     bool leaves_graphics;
   } cases[] = {

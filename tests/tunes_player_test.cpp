@@ -207,9 +207,15 @@ TEST_F(TunePlayer, APauseAndResumeAfterAStopAnEndOrARestartBringsNoNoteBack) {
     std::vector<int> heard;  // the ticks after the resume
   } cases[] = {
       // The rest of the stopped entry stays silent; the tune then goes on.
-      {"a stop", [] { tv::tune_stop(); }, joined({repeated(0, 3), repeated(2000, 2), repeated(0, 1)})},
+      {"a stop", [] { tv::tune_stop(); },
+       joined({repeated(0, 3), repeated(2000, 2), repeated(0, 1)})},
       {"the end", [] { step(6); }, repeated(0, 6)},
-      {"a restart", [] { tv::timer_stop(); tv::timer_start(); }, repeated(0, 6)},
+      {"a restart",
+       [] {
+         tv::timer_stop();
+         tv::timer_start();
+       },
+       repeated(0, 6)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);

@@ -56,7 +56,8 @@ inline uint32_t standard_ticks_of_day(uint64_t units_since_midnight) {
   return static_cast<uint32_t>(units_since_midnight % DAY_TIME_UNITS / STANDARD_TICK_TIME_UNITS);
 }
 // Its last value of a day, before midnight takes it back to 0.
-constexpr uint32_t DAY_LAST_TICK = static_cast<uint32_t>((DAY_TIME_UNITS - 1) / STANDARD_TICK_TIME_UNITS);
+constexpr uint32_t DAY_LAST_TICK =
+    static_cast<uint32_t>((DAY_TIME_UNITS - 1) / STANDARD_TICK_TIME_UNITS);
 static_assert(DAY_LAST_TICK == 1573042, "86,400 s x 1,193,182 / 65,536, rounded down");
 uint32_t current_divisor();
 void set_current_divisor(uint32_t divisor);  // and tick count 0

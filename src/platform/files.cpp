@@ -85,7 +85,8 @@ int begin_replace(const char* name) {
     Pending& p = pending[handle];
     if (p.fd >= 0) continue;
     p.name = name;
-    p.temp = p.name + ".tmp" + std::to_string(getpid()) + (handle ? "-" + std::to_string(handle) : "");
+    p.temp =
+        p.name + ".tmp" + std::to_string(getpid()) + (handle ? "-" + std::to_string(handle) : "");
     p.fd = ::open(p.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     return p.fd < 0 ? -1 : handle;
   }

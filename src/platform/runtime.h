@@ -42,9 +42,9 @@ struct Options {
 
 // Starts the platform with a fresh state: screen memory cleared, no video
 // mode, the standard tick rate (the count is the time of day), game time 0,
-// no tick hook, an empty key queue, the speaker off.  Returns 0; otherwise prints one line saying why and returns
-// the exit status to end with (1: no display, 2: unusable key script or
-// output file).
+// no tick hook, an empty key queue, the speaker off.  Returns 0; otherwise
+// prints one line saying why and returns the exit status to end with (1: no
+// display, 2: unusable key script or output file).
 int start(const Options& options);
 
 // Stops the backend (timer thread, audio device, window) and closes the

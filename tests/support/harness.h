@@ -3,10 +3,10 @@
 //   harness::start(script_text, shot_dir = "")
 //       A fresh headless platform (screen memory cleared, video mode 0,
 //       standard tick rate, no tick hook, empty key queue, speaker off,
-//       virtual clock at 0 and at the time of day 09:00:00) with this key script (the --keys language:
-//       type TEXT, key NAME, wait SECONDS, shot NAME, # comments).  shot_dir
-//       receives the script's shots and final.png.  Console text is kept,
-//       not printed; trace lines are kept.
+//       virtual clock at 0 and at the time of day 09:00:00) with this key
+//       script (the --keys language: type TEXT, key NAME, wait SECONDS, shot
+//       NAME, # comments).  shot_dir receives the script's shots and
+//       final.png.  Console text is kept, not printed; trace lines are kept.
 //   harness::start(const Setup&)
 //       The same with more choices: record_sound keeps every speaker sample
 //       (48 kHz mono, 750 samples per 64 Hz tick; about 96 KB per game

@@ -61,9 +61,9 @@ uint64_t wall_time_of_day_units() {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   if (!localtime_r(&seconds, &local)) return 0;
-  int64_t fraction_ns = std::chrono::duration_cast<Nanoseconds>(
-                            now - std::chrono::system_clock::from_time_t(seconds))
-                            .count();
+  int64_t fraction_ns =
+      std::chrono::duration_cast<Nanoseconds>(now - std::chrono::system_clock::from_time_t(seconds))
+          .count();
   fraction_ns = std::clamp<int64_t>(fraction_ns, 0, 999999999);
   const uint64_t whole = static_cast<uint64_t>(local.tm_hour) * 3600 +
                          static_cast<uint64_t>(local.tm_min) * 60 +
