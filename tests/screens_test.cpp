@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "screens/board.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "game/fatal.h"
+#include "screens/fatal.h"
 #include "graphics/graphics.h"
 #include "platform/files.h"
 #include "screens/compose.h"
