@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "questions/questions.h"
 #include "screens/resources.h"
 

@@ -1,6 +1,7 @@
 // Choosing the question set: the cyclic search from a random start, the
 // played-sets file and the missing set files, in a temporary game directory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -238,12 +239,13 @@ int first_set_at(const std::string& clock) {
     if (name != "flags.kv" && name != "champs.kv" && entry.is_regular_file())
       fs::copy_file(entry.path(), dir / name);
   }
-  std::ofstream(dir / "run.keys") << "wait 4\nkey X\n";
+  std::ofstream(dir / "run.keys") << "";  // no keys: it waits, then ends with status 3
   const std::string command = std::string(TRIVORAM_BINARY_DIR) + "/trivoram --headless --clock " +
                               clock + " --dir '" + dir.string() + "' --keys '" +
                               (dir / "run.keys").string() + "' --trace '" +
                               (dir / "run.trace").string() + "' > /dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << clock;
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << clock;
   std::ifstream trace(dir / "run.trace");
   std::string line;
   int set = 0;

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/state.h"
-#include "game/title.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "screens/board.h"
@@ -23,7 +21,9 @@
 #include "screens/figures.h"
 #include "screens/resources.h"
 #include "screens/stage.h"
+#include "screens/title.h"
 #include "sound/timer.h"
+#include "state/state.h"
 #include "support/fonts.h"
 #include "support/harness.h"
 

@@ -2,8 +2,8 @@
 // played in cyclic order; "flags.kv" remembers the played sets between runs.
 #include <cstdio>
 
-#include "game/fatal.h"
-#include "game/state.h"
+#include "screens/fatal.h"
+#include "state/state.h"
 #include "platform/files.h"
 #include "questions/questions.h"
 #include "screens/resources.h"

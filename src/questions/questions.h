@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "game/state.h"
+#include "state/state.h"
 
 namespace tv {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "input/keyboard.h"
 #include "judging/judge.h"

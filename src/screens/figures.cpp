@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/fatal.h"
+#include "screens/fatal.h"
 #include "graphics/graphics.h"
 #include "platform/files.h"
 #include "screens/compose.h"
