@@ -59,6 +59,7 @@ class TimedWaits : public ::testing::Test {
     tv::round = 0;
     tv::round_tables[0].phrase[0][0] = 0;  // "WHAT IS ", chosen with "1"
     tv::round_tables[0].phrase[1][0] = 8;  // no opening, chosen with "2"
+    for (auto& c : tv::contestants) c.may_buzz = 1;
   }
   void TearDown() override {
     platform::set_tick_hook(nullptr);
