@@ -178,6 +178,17 @@ TEST_F(Identity, ListSelectionByArrowKeys) {
   }
 }
 
+TEST_F(Identity, AFullListSelectsDownToItsTenthEntry) {
+  std::vector<std::pair<const char*, int32_t>> entries;
+  const char* names[10] = {"N0", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"};
+  for (int i = 0; i < 10; ++i) entries.push_back({names[i], 5000 - 100 * i});
+  write_register(entries);
+  std::string keys = "wait 0.3\ntype Y\nwait 0.3\n";
+  for (int i = 0; i < 14; ++i) keys += "key DOWN\n";
+  ASSERT_EQ(set_up(keys + "key RETURN\n", 1), harness::RETURNED) << harness::console();
+  expect_contestant(0, "N9", 9, 4100);
+}
+
 TEST_F(Identity, AfterARefusalTheMarkerStaysAndMovesOn) {
   write_register({{"A", 900}, {"B", 800}, {"C", 700}});
   ASSERT_EQ(set_up("wait 0.3\ntype Y\nwait 0.3\nkey DOWN\nkey RETURN\n"

@@ -6,10 +6,13 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
+#include "graphics/graphics.h"
+#include "input/prompts.h"
 #include "sound/timer.h"
 #include "state/state.h"
 #include "support/game_dir.h"
@@ -201,6 +204,71 @@ TEST_F(Setup, ReturningChampionKeepsItsStoredFigureAsked) {
   EXPECT_LE(tv::contestants[2].character, 3);
   EXPECT_GE(tv::contestants[2].gender, 0);
   EXPECT_LE(tv::contestants[2].gender, 1);
+}
+
+// ------------------------------------------------------------------ key waits
+
+TEST_F(Setup, AnyKeyWaitsEndOnAnyKeyButF9) {
+  const struct {
+    const char* keys;
+    int code, switches;
+  } cases[] = {
+      {"type q", 'q', 0},
+      {"key F9\ntype 5", '5', 1},
+      {"key F9\nkey F9\nkey UP", 0, 2},
+      {"key END\ntype x", 0, 0},  // the quit declined
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    test_game::start_keys(std::string("wait 0.3\n") + c.keys + "\n");
+    tv::sound_on = 0;
+    int code = -1;
+    ASSERT_EQ(harness::run([&] {
+                tv::set_display_mode(4, 0, 16);
+                code = tv::wait_for_any_key(1);
+              }),
+              harness::RETURNED);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(tv::sound_on, c.switches % 2);
+  }
+}
+
+TEST_F(Setup, LetterQuestionsTakeEitherCaseAndIgnoreTheRest) {
+  const struct {
+    const char* keys;
+    int letter, switches;
+  } cases[] = {
+      {"type y", 'Y', 0},
+      {"type n", 'N', 0},
+      {"type x1\nkey UP\nkey RETURN\ntype N", 'N', 0},
+      {"key F9\ntype Y", 'Y', 1},
+      {"key END\ntype z\ntype Y", 'Y', 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    test_game::start_keys(std::string("wait 0.3\n") + c.keys + "\n");
+    tv::sound_on = 0;
+    int letter = -1;
+    ASSERT_EQ(harness::run([&] {
+                tv::set_display_mode(4, 0, 16);
+                letter = tv::ask_letter("YN", 295, 197, 1);
+              }),
+              harness::RETURNED);
+    EXPECT_EQ(letter, c.letter);
+    EXPECT_EQ(tv::sound_on, c.switches % 2);
+  }
+}
+
+TEST_F(Setup, EndTwiceQuitsWithStatusZeroAndWritesNothing) {
+  test_game::start_keys("wait 0.3\ntype M\nwait 0.3\nkey END\nkey END\n");
+  const int status = harness::run([] {
+    tv::set_display_mode(4, 0, 16);
+    tv::timer_start();
+    tv::choose_gender_and_character(0, -1);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(std::filesystem::exists("champs.kv"));
+  EXPECT_FALSE(std::filesystem::exists("flags.kv"));
 }
 
 // ------------------------------------------------ computer-played contestants
