@@ -110,12 +110,12 @@ TEST(Buzzers, KeysBelongToContestantsByTheNumberOfPlayers) {
   const struct {
     int players, key, owner;
   } cases[] = {
-      {3, 'A', 0}, {3, ' ', 1}, {3, 'L', 2},  {3, 'B', -1}, {3, 'a', -1},
-      {2, 'A', 0}, {2, 'L', 1}, {2, ' ', -1}, {2, 'K', -1},
-      {1, ' ', 0}, {1, 'A', -1}, {1, 'L', -1}, {1, 13, -1},
+      {3, 'A', 0},  {3, ' ', 1},  {3, 'L', 2}, {3, 'B', -1}, {3, 'a', -1}, {2, 'A', 0}, {2, 'L', 1},
+      {2, ' ', -1}, {2, 'K', -1}, {1, ' ', 0}, {1, 'A', -1}, {1, 'L', -1}, {1, 13, -1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(tv::buzzer_owner(c.players, c.key), c.owner) << c.players << " '" << char(c.key) << "'";
+    EXPECT_EQ(tv::buzzer_owner(c.players, c.key), c.owner)
+        << c.players << " '" << char(c.key) << "'";
 }
 
 TEST_F(TimedWaits, BuzzerKeysOnlyForContestantsWhoMayStillBuzz) {
@@ -131,7 +131,11 @@ TEST_F(TimedWaits, BuzzerKeysOnlyForContestantsWhoMayStillBuzz) {
       {"lower-case l, three players", 3, {1, 1, 1}, "type l", 2},
       {"A of one who responded is ignored", 3, {0, 1, 1}, "type A\nwait 0.2\ntype L", 2},
       {"space is nobody's with two players", 2, {1, 1, 0}, "key SPACE\nwait 0.2\ntype l", 1},
-      {"A and L are nobody's with one player", 1, {1, 0, 0}, "type A\nwait 0.2\ntype L\nwait 0.2\nkey SPACE", 0},
+      {"A and L are nobody's with one player",
+       1,
+       {1, 0, 0},
+       "type A\nwait 0.2\ntype L\nwait 0.2\nkey SPACE",
+       0},
       {"nobody may buzz", 3, {0, 0, 0}, "type A\nwait 0.2\nkey SPACE\nwait 0.2\ntype L", -1},
   };
   for (const auto& c : cases) {
@@ -237,21 +241,32 @@ TEST_F(TimedWaits, TimedEntryTypingPhrasingAndLimits) {
     std::string text;
     bool times_out;
   } cases[] = {
-      {"Enter tidies the spaces", 0, 35, "type 1\nwait 0.3\ntype   AB   CD  \nkey RETURN", "AB CD", false},
+      {"Enter tidies the spaces", 0, 35, "type 1\nwait 0.3\ntype   AB   CD  \nkey RETURN", "AB CD",
+       false},
       {"lower case is raised", 0, 35, "type 1\nwait 0.3\ntype abc\nkey RETURN", "ABC", false},
-      {"the time-out keeps the spaces", 0, 35, "type 1\nwait 0.3\ntype   AB   CD  ", "  AB   CD  ", true},
+      {"the time-out keeps the spaces", 0, 35, "type 1\nwait 0.3\ntype   AB   CD  ", "  AB   CD  ",
+       true},
       {"the time-out before a phrasing", 0, 35, "", "", true},
-      {"a wrong phrase key costs only time", 0, 35, "type 2\ntype 3\ntype X\ntype 1\nwait 0.3\ntype X\nkey RETURN", "X", false},
+      {"a wrong phrase key costs only time", 0, 35,
+       "type 2\ntype 3\ntype X\ntype 1\nwait 0.3\ntype X\nkey RETURN", "X", false},
       {"only wrong phrase keys", 0, 35, "type 2432", "", true},
-      {"Backspace", 0, 35, "type 1\nwait 0.3\ntype ABC\nkey BACKSPACE\nkey BACKSPACE\ntype D\nkey RETURN", "AD", false},
-      {"Backspace at an empty text", 0, 35, "type 1\nwait 0.3\nkey BACKSPACE\nkey BACKSPACE\ntype A\nkey RETURN", "A", false},
-      {"F9 types nothing", 0, 35, "type 1\nwait 0.3\ntype A\nkey F9\ntype B\nkey RETURN", "AB", false},
-      {"keys after the time-out", 0, 35, "type 1\nwait 0.3\ntype AB\nwait 31\ntype CD\nkey RETURN", "AB", true},
-      {"the line ends at x 305 after WHAT IS", 0, 35, "type 1\nwait 0.3\ntype " + forty + "\nkey RETURN", std::string(27, 'Q'), false},
-      {"34 characters with no opening", 1, 35, "type 2\nwait 0.3\ntype " + forty + "\nkey RETURN", std::string(34, 'Q'), false},
-      {"capacity less one", 1, 10, "type 2\nwait 0.3\ntype " + forty + "\nkey RETURN", std::string(9, 'Q'), false},
+      {"Backspace", 0, 35,
+       "type 1\nwait 0.3\ntype ABC\nkey BACKSPACE\nkey BACKSPACE\ntype D\nkey RETURN", "AD", false},
+      {"Backspace at an empty text", 0, 35,
+       "type 1\nwait 0.3\nkey BACKSPACE\nkey BACKSPACE\ntype A\nkey RETURN", "A", false},
+      {"F9 types nothing", 0, 35, "type 1\nwait 0.3\ntype A\nkey F9\ntype B\nkey RETURN", "AB",
+       false},
+      {"keys after the time-out", 0, 35, "type 1\nwait 0.3\ntype AB\nwait 31\ntype CD\nkey RETURN",
+       "AB", true},
+      {"the line ends at x 305 after WHAT IS", 0, 35,
+       "type 1\nwait 0.3\ntype " + forty + "\nkey RETURN", std::string(27, 'Q'), false},
+      {"34 characters with no opening", 1, 35, "type 2\nwait 0.3\ntype " + forty + "\nkey RETURN",
+       std::string(34, 'Q'), false},
+      {"capacity less one", 1, 10, "type 2\nwait 0.3\ntype " + forty + "\nkey RETURN",
+       std::string(9, 'Q'), false},
       {"Backspace and Enter at the limit", 1, 35,
-       "type 2\nwait 0.3\ntype " + forty + "\nkey BACKSPACE\ntype Z\nkey RETURN", std::string(33, 'Q') + "Z", false},
+       "type 2\nwait 0.3\ntype " + forty + "\nkey BACKSPACE\ntype Z\nkey RETURN",
+       std::string(33, 'Q') + "Z", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,7 +274,8 @@ TEST_F(TimedWaits, TimedEntryTypingPhrasingAndLimits) {
     char text[40];
     std::memset(text, '#', sizeof text);
     const uint32_t start = platform::system_ticks();
-    ASSERT_EQ(harness::run([&] { tv::enter_timed_response(text, 1, 164, c.capacity, 30, c.category, 0); }),
+    ASSERT_EQ(harness::run(
+                  [&] { tv::enter_timed_response(text, 1, 164, c.capacity, 30, c.category, 0); }),
               harness::RETURNED)
         << harness::console();
     EXPECT_EQ(std::string(text), c.text);

@@ -28,7 +28,8 @@ using Entries = std::vector<Entry>;
 void set_register(const Entries& entries) {
   std::memset(tv::champions, 0, sizeof tv::champions);
   for (size_t i = 0; i < entries.size(); ++i) {
-    std::snprintf(tv::champions[i].name, sizeof tv::champions[i].name, "%.7s", entries[i].first.c_str());
+    std::snprintf(tv::champions[i].name, sizeof tv::champions[i].name, "%.7s",
+                  entries[i].first.c_str());
     tv::champions[i].winnings = entries[i].second;
     tv::champions[i].character = static_cast<int16_t>(i % 4);
     tv::champions[i].gender = static_cast<int16_t>(i % 2);
@@ -48,17 +49,20 @@ Entries register_in_file() {
   Entries out;
   for (size_t at = 0; at + 16 <= bytes.size() && bytes[at] != 0; at += 16) {
     int32_t winnings = 0;
-    for (int b = 3; b >= 0; --b) winnings = static_cast<int32_t>(static_cast<uint32_t>(winnings) << 8 | bytes[at + 8 + b]);
+    for (int b = 3; b >= 0; --b)
+      winnings = static_cast<int32_t>(static_cast<uint32_t>(winnings) << 8 | bytes[at + 8 + b]);
     out.push_back({std::string(reinterpret_cast<const char*>(&bytes[at])), winnings});
   }
   return out;
 }
 
 // One 16-byte record of the file.
-test_files::Bytes record(const char (&name)[9], int32_t winnings, int16_t character, int16_t gender) {
+test_files::Bytes record(const char (&name)[9], int32_t winnings, int16_t character,
+                         int16_t gender) {
   test_files::Bytes r(16, 0);
   std::memcpy(r.data(), name, 8);
-  for (int b = 0; b < 4; ++b) r[8 + b] = static_cast<uint8_t>(static_cast<uint32_t>(winnings) >> (8 * b));
+  for (int b = 0; b < 4; ++b)
+    r[8 + b] = static_cast<uint8_t>(static_cast<uint32_t>(winnings) >> (8 * b));
   r[12] = static_cast<uint8_t>(character);
   r[13] = static_cast<uint8_t>(static_cast<uint16_t>(character) >> 8);
   r[14] = static_cast<uint8_t>(gender);
@@ -130,10 +134,11 @@ TEST_F(Register, SortIsStableByFallingWinnings) {
 TEST_F(Register, RemoveKeepsTheOtherIndicesOnTheSameChampions) {
   const struct {
     int size, index;
-    int16_t a, b;            // the other contestants' indices before
+    int16_t a, b;  // the other contestants' indices before
     int16_t a_after, b_after;
   } cases[] = {
-      {5, 1, 3, -1, 2, -1}, {5, 3, 1, 4, 1, 3}, {5, 4, 0, 2, 0, 2}, {10, 0, 9, 5, 8, 4}, {10, 9, 8, -1, 8, -1},
+      {5, 1, 3, -1, 2, -1}, {5, 3, 1, 4, 1, 3},    {5, 4, 0, 2, 0, 2},
+      {10, 0, 9, 5, 8, 4},  {10, 9, 8, -1, 8, -1},
   };
   for (const auto& c : cases) {
     Entries entries, expected;
@@ -257,8 +262,12 @@ TEST_F(Register, LoadingDropsOneLeadingSpaceAndMendsDamage) {
     int16_t character, gender;
     const char* loaded;
   } records[] = {
-      {" ANN", 1, 1, "ANN"},          {"  TWO", 0, 0, " TWO"},        {" ANNABEL", 2, 0, "ANNABEL"},
-      {"ABCDEFGH", 3, 1, "ABCDEFG"},  {"FIG", 9, 7, "FIG"},           {"NEG", -1, -32768, "NEG"},
+      {" ANN", 1, 1, "ANN"},
+      {"  TWO", 0, 0, " TWO"},
+      {" ANNABEL", 2, 0, "ANNABEL"},
+      {"ABCDEFGH", 3, 1, "ABCDEFG"},
+      {"FIG", 9, 7, "FIG"},
+      {"NEG", -1, -32768, "NEG"},
       {"\x01\x1f\x80\xff", 0, 0, "\x01\x1f\x80\xff"},
   };
   int32_t winnings = 700;
@@ -296,7 +305,8 @@ TEST_F(Register, AnEmptyRegisterDeletesTheFile) {
     test_files::Bytes file;
   } cases[] = {
       {"ten free records", test_files::Bytes(160, 0)},
-      {"slot 0 free", [] {
+      {"slot 0 free",
+       [] {
          test_files::Bytes f(160, 0);
          std::memcpy(&f[16], "LATER", 5);
          return f;

@@ -105,7 +105,8 @@ class Identity : public ::testing::Test {
       tv::timer_start();
       game_tick = platform::core::tick_hook().load();
       platform::set_tick_hook(watch_messages);
-      for (int i = 0; i < count; ++i) tv::choose_identity(tv::contestants[i], labels[i], &tv::champion_index[i]);
+      for (int i = 0; i < count; ++i)
+        tv::choose_identity(tv::contestants[i], labels[i], &tv::champion_index[i]);
     });
   }
 
@@ -122,7 +123,8 @@ class Identity : public ::testing::Test {
 TEST_F(Identity, AChampionAlreadyChosenIsRefusedInTheList) {
   write_register({{"ANN", 500}});
   ASSERT_EQ(set_up("wait 0.3\ntype Y\nwait 0.3\nkey RETURN\n"
-                   "wait 0.3\ntype y\nwait 0.3\nkey RETURN\nwait 3\nkey ESC\nwait 0.3\ntype ben\nkey RETURN\n",
+                   "wait 0.3\ntype y\nwait 0.3\nkey RETURN\nwait 3\nkey ESC\nwait 0.3\ntype "
+                   "ben\nkey RETURN\n",
                    2),
             harness::RETURNED)
       << harness::console();
@@ -134,7 +136,9 @@ TEST_F(Identity, AChampionAlreadyChosenIsRefusedInTheList) {
 }
 
 TEST_F(Identity, ATypedNameAlreadyTakenIsAskedAgain) {
-  ASSERT_EQ(set_up("wait 0.3\ntype ann\nkey RETURN\nwait 0.3\ntype ANN\nkey RETURN\nwait 3\ntype BEN\nkey RETURN\n", 2),
+  ASSERT_EQ(set_up("wait 0.3\ntype ann\nkey RETURN\nwait 0.3\ntype ANN\nkey RETURN\nwait 3\ntype "
+                   "BEN\nkey RETURN\n",
+                   2),
             harness::RETURNED)
       << harness::console();
   expect_contestant(0, "ANN", -1, 0);
@@ -145,11 +149,13 @@ TEST_F(Identity, ATypedNameAlreadyTakenIsAskedAgain) {
 }
 
 TEST_F(Identity, EmptyNamesAreRetypedAndTheThirdComparesWithBoth) {
-  ASSERT_EQ(set_up("wait 0.3\nkey RETURN\nwait 0.3\ntype  \nkey RETURN\nwait 0.3\ntype BO\nkey RETURN\n"
-                   "wait 0.3\ntype CY\nkey RETURN\nwait 0.3\ntype BO\nkey RETURN\nwait 3\ntype CY\nkey RETURN\nwait 3\n"
-                   "type DI\nkey RETURN\n",
-                   3),
-            harness::RETURNED)
+  ASSERT_EQ(
+      set_up("wait 0.3\nkey RETURN\nwait 0.3\ntype  \nkey RETURN\nwait 0.3\ntype BO\nkey RETURN\n"
+             "wait 0.3\ntype CY\nkey RETURN\nwait 0.3\ntype BO\nkey RETURN\nwait 3\ntype CY\nkey "
+             "RETURN\nwait 3\n"
+             "type DI\nkey RETURN\n",
+             3),
+      harness::RETURNED)
       << harness::console();
   expect_contestant(0, "BO", -1, 0);
   expect_contestant(1, "CY", -1, 0);
@@ -171,7 +177,8 @@ TEST_F(Identity, ListSelectionByArrowKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_register({{"A", 900}, {"B", 800}, {"C", 700}});
-    ASSERT_EQ(set_up(std::string("wait 0.3\ntype Y\nwait 0.3\n") + c.keys + "\n", 1), harness::RETURNED)
+    ASSERT_EQ(set_up(std::string("wait 0.3\ntype Y\nwait 0.3\n") + c.keys + "\n", 1),
+              harness::RETURNED)
         << harness::console();
     const char* names[3] = {"A", "B", "C"};
     expect_contestant(0, names[c.index], c.index, 900 - 100 * c.index);
@@ -192,7 +199,8 @@ TEST_F(Identity, AFullListSelectsDownToItsTenthEntry) {
 TEST_F(Identity, AfterARefusalTheMarkerStaysAndMovesOn) {
   write_register({{"A", 900}, {"B", 800}, {"C", 700}});
   ASSERT_EQ(set_up("wait 0.3\ntype Y\nwait 0.3\nkey DOWN\nkey RETURN\n"
-                   "wait 0.3\ntype Y\nwait 0.3\nkey DOWN\nkey RETURN\nwait 3\nkey RETURN\nwait 3\nkey DOWN\nkey RETURN\n",
+                   "wait 0.3\ntype Y\nwait 0.3\nkey DOWN\nkey RETURN\nwait 3\nkey RETURN\nwait "
+                   "3\nkey DOWN\nkey RETURN\n",
                    2),
             harness::RETURNED)
       << harness::console();
@@ -203,7 +211,8 @@ TEST_F(Identity, AfterARefusalTheMarkerStaysAndMovesOn) {
 TEST_F(Identity, NoAndEscLeadToNameEntryAndF9SwitchesTheSound) {
   write_register({{"ANN", 500}});
   ASSERT_EQ(set_up("wait 0.3\nkey F9\ntype N\nwait 0.3\ntype ZED\nkey RETURN\n"
-                   "wait 0.3\ntype Y\nwait 0.3\nkey F9\nkey F9\nkey F9\nkey ESC\nwait 0.3\ntype ANN\nkey RETURN\n",
+                   "wait 0.3\ntype Y\nwait 0.3\nkey F9\nkey F9\nkey F9\nkey ESC\nwait 0.3\ntype "
+                   "ANN\nkey RETURN\n",
                    2),
             harness::RETURNED)
       << harness::console();
@@ -221,7 +230,9 @@ TEST_F(Identity, AnEmptyRegisterAsksNoQuestion) {
 
 TEST_F(Identity, AnUnprintableChampionNameIsChosenAndDrawnSafely) {
   write_register({{"\x01\x80\xff", 500}, {"\x1f\x7f", 300}});
-  ASSERT_EQ(set_up("wait 0.3\ntype Y\nwait 0.3\nkey RETURN\nwait 0.3\ntype Y\nwait 0.3\nkey DOWN\nkey RETURN\n", 2),
+  ASSERT_EQ(set_up("wait 0.3\ntype Y\nwait 0.3\nkey RETURN\nwait 0.3\ntype Y\nwait 0.3\nkey "
+                   "DOWN\nkey RETURN\n",
+                   2),
             harness::RETURNED)
       << harness::console();
   expect_contestant(0, "\x01\x80\xff", 0, 500);

@@ -76,7 +76,9 @@ TEST_F(Wagers, TypedWagersAreAskedAgainUntilInRange) {
     int32_t wager;
   } cases[] = {
       {"too low, too high, empty, then the whole score", 5, 300,
-       "type 4\nkey RETURN\nwait 0.3\ntype 301\nkey RETURN\nwait 0.3\nkey RETURN\nwait 0.3\ntype 300\nkey RETURN", 300},
+       "type 4\nkey RETURN\nwait 0.3\ntype 301\nkey RETURN\nwait 0.3\nkey RETURN\nwait 0.3\ntype "
+       "300\nkey RETURN",
+       300},
       {"the least", 5, 5, "type 5\nkey RETURN", 5},
       {"letters cannot be typed", 5, 300, "type ab5c\nkey RETURN", 5},
       {"leading zeros", 5, 300, "type 0050\nkey RETURN", 50},
@@ -108,11 +110,15 @@ TEST_F(Wagers, DoubleWagerChoosesAValueBelowFiveAndTypesFromFive) {
     std::string keys;
     int32_t after;
   } cases[] = {
-      {"4 picks the top value of round two, right", 1, 4, "type x6\ntype 5\n" + respond("CAT"), 1004},
+      {"4 picks the top value of round two, right", 1, 4, "type x6\ntype 5\n" + respond("CAT"),
+       1004},
       {"4 picks the top value of round two, wrong", 1, 4, "type 5\n" + respond("DOG"), -996},
       {"0 picks a value", 0, 0, "type 1\n" + respond("DOG"), -100},
       {"-300 picks a value", 0, -300, "type 3\n" + respond("CAT"), 0},
-      {"5 types from 5 to 5", 0, 5, "type 4\nkey RETURN\nwait 0.3\ntype 6\nkey RETURN\nwait 0.3\ntype 5\nkey RETURN\n" + respond("CAT"), 10},
+      {"5 types from 5 to 5", 0, 5,
+       "type 4\nkey RETURN\nwait 0.3\ntype 6\nkey RETURN\nwait 0.3\ntype 5\nkey RETURN\n" +
+           respond("CAT"),
+       10},
       {"the whole score", 1, 1000, "type 1000\nkey RETURN\n" + respond("DOG"), 0},
       {"leading zeros", 0, 1000, "type 0050\nkey RETURN\n" + respond("DOG"), 950},
   };
@@ -166,15 +172,17 @@ TEST_F(Wagers, FinalRoundEligibilityWagersAndStoredResponses) {
       {"0 does not play, 1 may wager 0",
        {0, 1, 500},
        {0, 0, 0},
-       "type a\nwait 0.3\ntype b\n"                                  // 0: two any-key waits
-       "wait 0.3\ntype c\nwait 0.3\ntype 0\nkey RETURN\n" + respond("CAT") +    // 1: wagers 0
+       "type a\nwait 0.3\ntype b\n"  // 0: two any-key waits
+       "wait 0.3\ntype c\nwait 0.3\ntype 0\nkey RETURN\n" +
+           respond("CAT") +                                                        // 1: wagers 0
            "wait 0.3\ntype d\nwait 0.3\ntype 500\nkey RETURN\n" + respond("DOG"),  // 2: loses all
        {0, 1, 0},
        {nullptr, "CAT", "DOG"}},
       {"too much or nothing is asked again; right doubles",
        {300, 0, 0},
        {0, 1, 1},
-       "type a\nwait 0.3\ntype 301\nkey RETURN\nwait 0.3\nkey RETURN\nwait 0.3\ntype 300\nkey RETURN\n" +
+       "type a\nwait 0.3\ntype 301\nkey RETURN\nwait 0.3\nkey RETURN\nwait 0.3\ntype 300\nkey "
+       "RETURN\n" +
            respond("  THE   CAT "),
        {600, 0, 0},
        {"THE CAT", nullptr, nullptr}},
@@ -188,7 +196,8 @@ TEST_F(Wagers, FinalRoundEligibilityWagersAndStoredResponses) {
        {100, 50, 0},
        {0, 0, 1},
        "type a\nwait 0.3\ntype 100\nkey RETURN\nwait 0.3\ntype 1\nwait 0.3\ntype CAT\nwait 31\n"
-       "type b\nwait 0.3\ntype 7\nkey RETURN\n" + respond("COW"),
+       "type b\nwait 0.3\ntype 7\nkey RETURN\n" +
+           respond("COW"),
        {200, 43, 0},
        {"CAT", "COW", nullptr}},
   };
@@ -209,12 +218,14 @@ TEST_F(Wagers, FinalRoundEligibilityWagersAndStoredResponses) {
 }
 
 TEST_F(Wagers, FinalRevealGoesInContestantOrderWithEachWager) {
-  stage("wait 0.5\n"
-        "type a\nwait 0.3\ntype 100\nkey RETURN\n" + respond("CAT") +
-        "wait 0.3\ntype b\nwait 0.3\ntype 250\nkey RETURN\n" + respond("CAT") +
-        "wait 0.3\ntype c\nwait 0.3\ntype 5\nkey RETURN\n" + respond("BAT"));
+  stage(
+      "wait 0.5\n"
+      "type a\nwait 0.3\ntype 100\nkey RETURN\n" +
+      respond("CAT") + "wait 0.3\ntype b\nwait 0.3\ntype 250\nkey RETURN\n" + respond("CAT") +
+      "wait 0.3\ntype c\nwait 0.3\ntype 5\nkey RETURN\n" + respond("BAT"));
   for (int i = 0; i < 3; ++i) tv::contestants[i].score = 300 + 100 * i;
-  const char* lines[3] = {"ANN     WAGERED     $100", "BEN     WAGERED     $250", "CY     WAGERED     $5"};
+  const char* lines[3] = {"ANN     WAGERED     $100", "BEN     WAGERED     $250",
+                          "CY     WAGERED     $5"};
   int watched[3], right, wrong;
   test_watch::clear();
   for (int i = 0; i < 3; ++i)

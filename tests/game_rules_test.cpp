@@ -72,9 +72,9 @@ TEST(Scores, LowestScorerTakesControlInRoundTwoTiesToTheLowerNumber) {
     int32_t a, b, c;
     int lowest;
   } cases[] = {
-      {300, -100, -100, 1}, {0, 0, 0, 0},       {100, 200, 50, 2},     {5, 5, 4, 2},
-      {-5, -5, -5, 0},      {200, 100, 100, 1}, {-300, 100, -300, 0},  {700, 700, -1, 2},
-      {INT32_MIN, INT32_MAX, INT32_MIN, 0},
+      {300, -100, -100, 1}, {0, 0, 0, 0},      {100, 200, 50, 2},
+      {5, 5, 4, 2},         {-5, -5, -5, 0},   {200, 100, 100, 1},
+      {-300, 100, -300, 0}, {700, 700, -1, 2}, {INT32_MIN, INT32_MAX, INT32_MIN, 0},
   };
   for (const auto& c : cases) {
     set_scores(c.a, c.b, c.c);
@@ -87,8 +87,14 @@ TEST(Scores, DayChampionIsTheHighestScoreTiesToTheLowerNumber) {
     int32_t a, b, c;
     int winner;
   } cases[] = {
-      {1000, 1000, 500, 0}, {-200, -500, -100, 2}, {0, 1, 1, 1},  {1, 1, 1, 0},
-      {0, 0, 0, 0},         {100, 200, 200, 1},    {-1, -1, 0, 2}, {INT32_MIN, INT32_MIN, INT32_MIN + 1, 2},
+      {1000, 1000, 500, 0},
+      {-200, -500, -100, 2},
+      {0, 1, 1, 1},
+      {1, 1, 1, 0},
+      {0, 0, 0, 0},
+      {100, 200, 200, 1},
+      {-1, -1, 0, 2},
+      {INT32_MIN, INT32_MIN, INT32_MIN + 1, 2},
       {INT32_MAX, -1, INT32_MAX, 0},
   };
   for (const auto& c : cases) {
@@ -280,10 +286,10 @@ TEST(ComputerContestant, NeverTakesTheNameOfAnEarlierContestant) {
     const char* name1;
     int drawn, name;
   } cases[] = {
-      {1, "ROB", "", 0, 1},          {1, "ROB", "", 1, 1},         {1, "TESS", "", 4, 0},
-      {1, "ANN", "", 2, 2},          {2, "ROB", "WALLY", 0, 2},    {2, "NORMA", "WALLY", 1, 3},
-      {2, "WALLY", "ROB", 0, 2},     {2, "ROB", "ANN", 0, 1},      {2, "BASIL", "ROB", 3, 4},
-      {2, "ANN", "TESS", 4, 0},      {2, "TESS", "ROB", 4, 1},     {2, "ANN", "BOB", 3, 3},
+      {1, "ROB", "", 0, 1},      {1, "ROB", "", 1, 1},      {1, "TESS", "", 4, 0},
+      {1, "ANN", "", 2, 2},      {2, "ROB", "WALLY", 0, 2}, {2, "NORMA", "WALLY", 1, 3},
+      {2, "WALLY", "ROB", 0, 2}, {2, "ROB", "ANN", 0, 1},   {2, "BASIL", "ROB", 3, 4},
+      {2, "ANN", "TESS", 4, 0},  {2, "TESS", "ROB", 4, 1},  {2, "ANN", "BOB", 3, 3},
   };
   for (const auto& c : cases) {
     set_name(0, c.name0);

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "graphics/graphics.h"
 #include "platform/core.h"
 #include "platform/platform.h"
-#include "graphics/graphics.h"
 #include "screens/compose.h"
 #include "screens/resources.h"
 
