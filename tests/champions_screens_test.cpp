@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,45 @@ TEST_F(Identity, AnUnprintableChampionNameIsChosenAndDrawnSafely) {
       << harness::console();
   expect_contestant(0, "\x01\x80\xff", 0, 500);
   expect_contestant(1, "\x1f\x7f", 1, 300);
+}
+
+// Registers of random bytes and random keys: whatever the file holds, the
+// dialogue ends with a usable identity and draws nothing out of bounds.
+TEST_F(Identity, DamagedRegistersAndRandomKeysGiveUsableIdentities) {
+  std::mt19937 rng(0xC4A3);
+  const char* keys[] = {"type Y",  "type N", "key UP", "key DOWN",      "key RETURN",
+                        "key ESC", "type Q", "key F9", "key BACKSPACE", "type 7"};
+  int finished = 0;
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    test_files::Bytes file(160);
+    for (auto& b : file) b = static_cast<uint8_t>(rng() >> 24);
+    if (trial % 4 == 0) file[0] = ' ';
+    test_files::write_bytes("champs.kv", file);
+    std::string script;
+    for (int c = 0; c < 3; ++c) {
+      for (int k = 0; k < 12; ++k) script += std::string(keys[rng() % 10]) + "\nwait 0.05\n";
+      // Then whatever state the dialogue is in, these finish it.
+      script += "key ESC\nwait 0.3\ntype N\nwait 0.3\ntype ZED" + std::to_string(c) +
+                "\nkey RETURN\nwait 2\n";
+    }
+    const int status = set_up(script, 3);
+    ASSERT_TRUE(status == harness::RETURNED || status == 3) << status << harness::console();
+    if (status != harness::RETURNED) continue;
+    ++finished;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NE(tv::contestants[i].name[0], '\0') << i;
+      EXPECT_LT(std::strlen(tv::contestants[i].name), 8u) << i;
+      const int index = tv::champion_index[i];
+      EXPECT_GE(index, -1);
+      EXPECT_LT(index, 10);
+      if (index >= 0) {
+        EXPECT_STREQ(tv::contestants[i].name, tv::champions[index].name);
+      }
+      for (int j = 0; j < i; ++j) EXPECT_STRNE(tv::contestants[i].name, tv::contestants[j].name);
+    }
+  }
+  EXPECT_GE(finished, 15);
 }
 
 // ------------------------------------------------------------ after a game
