@@ -166,6 +166,10 @@ TEST_F(Tool, CheckRefusesLooseNumbersAndAnswersTheClueGivesAway) {
       {"| WHAT IS | CAMPANOLOGY~RING", nullptr},  // only part of a word of the clue
       {"| WHAT IS | CAMPANOLOGY~OF", nullptr},    // too short to tell
   };
+  std::string plural = in_dir("plural.txt");
+  write_all(plural, sample_with("bell ringing | WHAT IS | CAMPANOLOGY",
+                                "ringing bells | WHAT IS | CAMPANOLOGY~BELL"));
+  EXPECT_NE(run("check " + plural).out.find("the clue itself holds \"BELL\""), std::string::npos);
   for (const auto& c : cases) {
     std::string file = in_dir("set.txt");
     write_all(file, sample_with("| WHAT IS | CAMPANOLOGY", c.to));

@@ -345,9 +345,13 @@ struct Checker {
     return words;
   }
 
-  // A response word against a clue word; a lower-case (wildcard) letter
-  // matches any one character.
+  // A response word against a clue word, also in its plural ("kettledrums"
+  // gives KETTLEDRUM away, and the judge takes the plural for it anyway); a
+  // lower-case (wildcard) letter matches any one character.
   static bool words_match(const std::string& wanted, const std::string& word) {
+    if (word.size() > wanted.size() && (word.substr(wanted.size()) == "S" ||
+                                        word.substr(wanted.size()) == "ES"))
+      return words_match(wanted, word.substr(0, wanted.size()));
     if (wanted.size() != word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)
       if (!(wanted[i] >= 'a' && wanted[i] <= 'z') && wanted[i] != word[i]) return false;
