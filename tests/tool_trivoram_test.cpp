@@ -187,8 +187,9 @@ TEST_F(Tool, CheckRefusesLooseNumbersAndAnswersTheClueGivesAway) {
 // The line number of the first line of `text` that holds `needle`.
 int line_of(const std::string& text, const std::string& needle) {
   size_t at = text.find(needle);
-  return at == std::string::npos ? 0
-                                 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+  return at == std::string::npos
+             ? 0
+             : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
 }
 
 TEST_F(Tool, ProbeListsRefusedMisspellingsAndAcceptedNeighbours) {
@@ -216,8 +217,7 @@ TEST_F(Tool, ProbeListsRefusedMisspellingsAndAcceptedNeighbours) {
       {at_six + ": accepted ", "\"16\""},
       {at_six + ": accepted ", "\"SIXTEEN\""},
       {at_six + ": accepted ", "\"SEX\" (a real word one letter from SIX)"},
-      {at_theodore + ": accepted ",
-       "\"FRANKLIN ROOSEVELT\" (the answer of " + at_franklin + ")"},
+      {at_theodore + ": accepted ", "\"FRANKLIN ROOSEVELT\" (the answer of " + at_franklin + ")"},
   };
   for (const auto& e : expected) {
     bool found = false;

@@ -39,8 +39,10 @@ int usage() {
       "      --stored                           RESPONSE as the game stores it (a leading space\n"
       "                                         for strict, no \"=\")\n"
       "  trivoram-tool probe FILES...           list typings whose verdict deserves a look\n"
-      "      --words FILE                       real words (one a line) for one-letter neighbours;\n"
-      "                                         default " DEFAULT_WORDS " when present\n"
+      "      --words FILE                       real words (one a line) for one-letter "
+      "neighbours;\n"
+      "                                         default " DEFAULT_WORDS
+      " when present\n"
       "      --no-words                         no word list\n");
   return 2;
 }

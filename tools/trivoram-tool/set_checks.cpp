@@ -287,7 +287,8 @@ struct Checker {
       if (letters.size() < 3) continue;
       for (size_t i = 0; i + wanted.size() <= text.size(); ++i) {
         bool same = true;
-        for (size_t k = 0; k < wanted.size() && same; ++k) same = words_match(wanted[k], text[i + k]);
+        for (size_t k = 0; k < wanted.size() && same; ++k)
+          same = words_match(wanted[k], text[i + k]);
         if (!same) continue;
         error(line, where,
               "the clue itself holds " + quoted(form) +
@@ -349,8 +350,8 @@ struct Checker {
   // gives KETTLEDRUM away, and the judge takes the plural for it anyway); a
   // lower-case (wildcard) letter matches any one character.
   static bool words_match(const std::string& wanted, const std::string& word) {
-    if (word.size() > wanted.size() && (word.substr(wanted.size()) == "S" ||
-                                        word.substr(wanted.size()) == "ES"))
+    if (word.size() > wanted.size() &&
+        (word.substr(wanted.size()) == "S" || word.substr(wanted.size()) == "ES"))
       return words_match(wanted, word.substr(0, wanted.size()));
     if (wanted.size() != word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)

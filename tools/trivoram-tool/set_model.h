@@ -128,9 +128,9 @@ bool judged_right(const std::string& stored, const std::string& typed);
 struct ProbeFinding {
   std::string file;
   int line = 0;
-  bool refused = false;   // a right answer judged wrong (else a wrong one judged right)
-  std::string typed;      // what the player would type
-  std::string why;        // which kind of variant, and of what
+  bool refused = false;  // a right answer judged wrong (else a wrong one judged right)
+  std::string typed;     // what the player would type
+  std::string why;       // which kind of variant, and of what
 };
 
 // Variants a player may type for every clue of `sets`, kept only where the

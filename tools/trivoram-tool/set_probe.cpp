@@ -180,7 +180,8 @@ Variants text_variants(const std::string& text, Variants (*of_word)(const std::s
     std::string word = text.substr(i, end - i);
     if (word.size() >= 4)
       for (const auto& [v, kind] : of_word(word))
-        out.push_back({text.substr(0, i) + v + text.substr(end), std::string(kind) + " in " + word});
+        out.push_back(
+            {text.substr(0, i) + v + text.substr(end), std::string(kind) + " in " + word});
     i = end;
   }
   return out;
@@ -223,7 +224,8 @@ Variants number_neighbours(const std::string& form) {
   bool digits = std::all_of(form.begin(), form.end(), [](char c) { return is_digit(c); });
   if (digits && !form.empty()) {
     for (size_t i = 0; i <= form.size(); ++i)
-      for (char d = '0'; d <= '9'; ++d) out.push_back({form.substr(0, i) + d + form.substr(i), "a digit added to " + form});
+      for (char d = '0'; d <= '9'; ++d)
+        out.push_back({form.substr(0, i) + d + form.substr(i), "a digit added to " + form});
     if (form.size() > 1)
       for (size_t i = 0; i < form.size(); ++i)
         out.push_back({form.substr(0, i) + form.substr(i + 1), "a digit left out of " + form});
