@@ -284,6 +284,11 @@ TEST_F(Tool, JudgeTakesResponsesAsWrittenInASetFile) {
   ToolRun refused = run("judge '=ABRAHAM +LINCOLN' LINCOLN");
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.out.find("cannot hold \"+\""), std::string::npos) << refused.out;
+  // A response longer than a set can store is refused rather than judged.
+  ToolRun long_response = run("judge 'HENRY VII~HENRY 7th~HENRY THE 7th~HENRY TUDOR~THE VII' "
+                              "'HENRY THE VII'");
+  EXPECT_EQ(long_response.status, 2);
+  EXPECT_NE(long_response.out.find("49 fit"), std::string::npos) << long_response.out;
 }
 
 TEST_F(Tool, JudgeBatchTakesEachFieldAsItStands) {

@@ -230,6 +230,11 @@ bool response_for_judge(const std::string& written, bool stored, std::string& re
   }
   std::string problem;
   response = stored_response(written, problem);
+  // The game keeps 49 characters of a response: judging a longer one would
+  // answer for a response no set can hold.
+  if (problem.empty() && response.size() > tv::RESPONSE_BYTES - 1)
+    problem = "the response is " + std::to_string(response.size()) + " characters stored; " +
+              std::to_string(tv::RESPONSE_BYTES - 1) + " fit";
   if (problem.empty()) return true;
   std::fprintf(stderr, "%s\n", problem.c_str());
   return false;
