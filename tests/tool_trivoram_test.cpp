@@ -17,6 +17,8 @@ namespace {
 
 const std::string TOOL = std::string(TRIVORAM_BINARY_DIR) + "/trivoram-tool";
 const std::string CONTENT = std::string(TRIVORAM_SOURCE_DIR) + "/content";
+// The set that the checks' cases edit: the tests' own, not a shipped one.
+const std::string SAMPLE = std::string(TRIVORAM_SOURCE_DIR) + "/tests/tool/sample-set.txt";
 
 struct ToolRun {
   int status;
@@ -90,7 +92,7 @@ TEST_F(Tool, CheckPassesTheSampleSetsAndPrintsItsTable) {
 
 // A small valid set with one line replaced.
 std::string sample_with(const std::string& from, const std::string& to) {
-  std::string text = read_all(CONTENT + "/set01.txt");
+  std::string text = read_all(SAMPLE);
   size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
@@ -142,7 +144,7 @@ TEST_F(Tool, CheckListsWildcardsAndRefusesARepeatedClue) {
   ToolRun r = run("check " + a);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("uses wildcards (y)"), std::string::npos) << r.out;
-  write_all(b, read_all(CONTENT + "/set01.txt"));
+  write_all(b, read_all(SAMPLE));
   r = run("check " + a + " " + b);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("repeats the clue of " + a), std::string::npos) << r.out;
