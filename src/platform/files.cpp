@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/core.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -80,12 +81,14 @@ int replace_file(const char* name, const void* data, size_t count) {
     return -1;
   }
   trace_event("file-write", describe(name, static_cast<long>(count)).c_str());
+  core::file_changed(name);
   return 0;
 }
 
 int delete_file(const char* name) {
   if (std::remove(name) == 0) {
     trace_event("file-delete", name);
+    core::file_changed(name);
     return 0;
   }
   return errno == ENOENT ? 0 : -1;

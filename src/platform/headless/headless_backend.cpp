@@ -2,7 +2,9 @@
 // every idle is exactly one tick of the current rate, and the tick hook runs
 // inside it, so the same build, script and files give the same run every time
 // and a whole game takes well under a second.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/core.h"
 
@@ -13,7 +15,8 @@ namespace {
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(const Options& options)
-      : trace_presents_(!options.trace_file.empty() || options.record_trace) {}
+      : trace_presents_(!options.trace_file.empty() || options.record_trace),
+        shot_dir_(options.shot_presents ? options.shot_dir : std::string()) {}
 
   void idle() override {
     present();
@@ -30,7 +33,7 @@ class HeadlessBackend : public Backend {
   // Nobody looks at a headless screen; a presentation is only a trace line
   // naming the screen's hash, written when the picture changed.
   void present() {
-    if (!trace_presents_ || !graphics_mode()) return;
+    if ((!trace_presents_ && shot_dir_.empty()) || !graphics_mode()) return;
     const int look[3] = {video_mode(), video_palette(), video_background()};
     if (presented_any_ && std::memcmp(last_, screen(), sizeof last_) == 0 &&
         std::memcmp(last_look_, look, sizeof look) == 0) {
@@ -43,9 +46,17 @@ class HeadlessBackend : public Backend {
     char detail[24];
     std::snprintf(detail, sizeof detail, "%016llx", static_cast<unsigned long long>(hash));
     trace_event("present", detail);
+    if (!shot_dir_.empty()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/present-%03d.png", ++presents_);
+      if (!save_screenshot(shot_dir_ + name))
+        std::fprintf(stderr, "trivoram: cannot write %s%s\n", shot_dir_.c_str(), name);
+    }
   }
 
   bool trace_presents_;
+  std::string shot_dir_;  // "" unless every presented screen is saved
+  int presents_ = 0;
   uint64_t clocks_ = 0;
   bool presented_any_ = false;
   uint8_t last_[SCREEN_BYTES] = {};

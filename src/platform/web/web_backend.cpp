@@ -1,0 +1,318 @@
+// The browser backend: the screen on the page's canvas, the keyboard as the
+// console delivers it, real time from the browser's monotonic clock, the
+// speaker through Web Audio, and the players' files kept in IndexedDB.
+//
+// There is one thread.  Every wait of the game comes through idle, which
+// hands control back to the browser (Asyncify unwinds the game's stack and
+// rewinds it when the wait is over), so the tab keeps drawing, takes keys and
+// sleeps between ticks.  The ticks run inside idle, as many as the clock says
+// have fallen due, so the count is always elapsed time times the rate, however
+// late the browser wakes us (a background tab is woken once a second or
+// less).  The page's own JavaScript (page.js) does the drawing, the sound
+// device and the full screen; what is here decides what and when.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/colours.h"
+#include "platform/core.h"
+#include "platform/speaker.h"
+#include "platform/web/keymap.h"
+
+// ------------------------------------------------------------ the page's side
+
+// 320 x 200 RGBA pixels to show on the canvas.
+EM_JS(void, page_present, (const uint8_t* rgba), {
+  Module.trivoramPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+});
+
+// Graphics mode shows the canvas; text mode the console's lines.
+EM_JS(void, page_show_graphics, (int on), { Module.trivoramPage.showGraphics(!!on); });
+
+// Speaker samples, 48 kHz mono, for the sound device (dropped while the
+// browser has not let sound start yet).
+EM_JS(void, page_sound, (const int16_t* samples, int count), {
+  Module.trivoramPage.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
+
+EM_JS(void, page_toggle_fullscreen, (), { Module.trivoramPage.toggleFullscreen(); });
+
+// A key came: a wait in progress ends now rather than at the next tick.
+EM_JS(void, page_wake, (), { Module.trivoramPage.wake(); });
+
+// Gives control back to the browser for at most `ms` milliseconds, or until
+// page_wake.
+EM_ASYNC_JS(void, page_wait, (double ms), { await Module.trivoramPage.wait(ms); });
+
+// The players' files live in IndexedDB (Emscripten's IDBFS mounted at /save)
+// and are copied into the game directory before the game starts.  1 when the
+// storage works, 0 when this browser keeps nothing (then the game plays on
+// with its files for this visit only).
+EM_ASYNC_JS(int, storage_open, (), {
+  try {
+    FS.mkdir('/save');
+    FS.mount(IDBFS, {}, '/save');
+    const failure = await new Promise(done => FS.syncfs(true, done));
+    if (failure) throw failure;
+    for (const name of FS.readdir('/save')) {
+      const path = '/save/' + name;
+      if (FS.isFile(FS.stat(path).mode)) FS.writeFile(name, FS.readFile(path));
+    }
+    return 1;
+  } catch (e) {
+    err('trivoram: this browser keeps no saved files (' + e + '); they last for this visit only');
+    return 0;
+  }
+});
+
+// Copies one file of the game directory (or its absence) to /save and writes
+// it through to IndexedDB.  IDBFS stores each file whole in one transaction,
+// so the stored copy is the old file or the new one, never a mixture.
+EM_ASYNC_JS(int, storage_save, (const char* file), {
+  const name = UTF8ToString(file);
+  try {
+    const path = '/save/' + name;
+    if (FS.analyzePath(name).exists) {
+      FS.writeFile(path, FS.readFile(name));
+    } else if (FS.analyzePath(path).exists) {
+      FS.unlink(path);
+    }
+    const failure = await new Promise(done => FS.syncfs(false, done));
+    if (failure) throw failure;
+    return 1;
+  } catch (e) {
+    err('trivoram: cannot keep ' + name + ' in the browser (' + e + ')');
+    return 0;
+  }
+});
+
+EM_JS(void, page_stopped, (), { Module.trivoramPage.stopped(); });
+
+namespace platform::core {
+
+namespace {
+
+// Past this much unplayed sound (a tab woken after a long sleep) the backlog
+// is skipped rather than played late.
+constexpr int64_t SOUND_BACKLOG_LIMIT = SAMPLE_RATE / 4;
+// The longest single wait: the sound device is fed at least this often.
+constexpr double LONGEST_WAIT_MS = 1000.0 / 64;
+
+// Whole ticks of this divisor in `us` microseconds.  128-bit, so nothing wraps.
+uint64_t ticks_in(uint64_t us, uint32_t divisor) {
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(us) * TIMER_CLOCK_HZ /
+                               (static_cast<unsigned __int128>(divisor) * 1000000u));
+}
+
+// When tick `n` of this divisor falls due, in microseconds (rounded up).
+uint64_t tick_due_us(uint64_t n, uint32_t divisor) {
+  const unsigned __int128 num = static_cast<unsigned __int128>(n) * divisor * 1000000u;
+  return static_cast<uint64_t>((num + TIMER_CLOCK_HZ - 1) / TIMER_CLOCK_HZ);
+}
+
+class WebBackend : public Backend {
+ public:
+  explicit WebBackend(const Options& options) : tone_(options.volume) {}
+
+  void open() {
+    start_ms_ = emscripten_get_now();
+    rate_start_us_ = 0;
+    set_audio_queue(&changes_);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, on_key);
+    storage_ = storage_open() != 0;
+  }
+
+  ~WebBackend() override { stop(); }
+
+  void idle() override {
+    present_if_changed();
+    run_due_ticks();
+    feed_sound();
+    const uint64_t next = rate_start_us_ + tick_due_us(processed_ + 1, divisor_);
+    const uint64_t now = now_us();
+    const double wait_ms = next > now ? static_cast<double>(next - now) / 1000.0 : 0.0;
+    page_wait(std::min(wait_ms, LONGEST_WAIT_MS));
+    run_due_ticks();
+    feed_sound();
+  }
+
+  void set_rate(uint32_t divisor) override {
+    run_due_ticks();
+    divisor_ = divisor;
+    rate_start_us_ = now_us();
+    processed_ = 0;
+    set_current_divisor(divisor);
+  }
+
+  // The hook only ever runs inside idle, on this same thread.
+  void set_tick_hook(void (*hook)()) override { tick_hook().store(hook); }
+
+  uint64_t now_clocks() override {
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(now_us()) *
+                                 TIME_UNITS_PER_SECOND / 1000000u);
+  }
+
+  void video_changed() override {
+    force_present_ = true;
+    page_show_graphics(graphics_mode() ? 1 : 0);
+  }
+
+  void file_changed(const char* name) override {
+    if (storage_) storage_save(name);
+  }
+
+  void stop() override {
+    if (stopped_) return;
+    stopped_ = true;
+    emscripten_html5_remove_all_event_listeners();
+    set_audio_queue(nullptr);
+    page_stopped();
+  }
+
+ private:
+  // ------------------------------------------------------------ time
+
+  uint64_t now_us() const {
+    const double ms = emscripten_get_now() - start_ms_;
+    return ms > 0 ? static_cast<uint64_t>(ms * 1000.0) : 0;
+  }
+
+  // Late (a busy game, a throttled tab): every missed tick still runs.
+  void run_due_ticks() {
+    const uint64_t now = now_us();
+    const uint64_t due = now > rate_start_us_ ? ticks_in(now - rate_start_us_, divisor_) : 0;
+    while (processed_ < due) {
+      ++processed_;
+      tick_boundary();
+    }
+  }
+
+  // ------------------------------------------------------------ video
+
+  void present_if_changed() {
+    if (!graphics_mode()) return;
+    const int look[3] = {video_mode(), video_palette(), video_background()};
+    const bool changed = force_present_ ||
+                         std::memcmp(presented_, screen(), sizeof presented_) != 0 ||
+                         std::memcmp(presented_look_, look, sizeof look) != 0;
+    if (!changed) return;
+    force_present_ = false;
+    std::memcpy(presented_, screen(), sizeof presented_);
+    std::memcpy(presented_look_, look, sizeof look);
+    uint32_t colours[4];
+    shown_colours(look[1], look[2], colours);
+    uint32_t rgba[4];  // as the canvas stores them: R, G, B, A in memory order
+    for (int i = 0; i < 4; ++i) {
+      rgba[i] = 0xFF000000u | (colours[i] & 0xFF) << 16 | (colours[i] & 0xFF00) |
+                (colours[i] >> 16 & 0xFF);
+    }
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+      for (int x = 0; x < SCREEN_WIDTH; ++x)
+        pixels_[y * SCREEN_WIDTH + x] = rgba[screen_pixel(presented_, x, y)];
+    }
+    page_present(reinterpret_cast<const uint8_t*>(pixels_));
+    if (tracing()) {
+      char detail[24];
+      std::snprintf(detail, sizeof detail, "%016llx",
+                    static_cast<unsigned long long>(screen_hash()));
+      trace_event("present", detail);
+    }
+  }
+
+  // ------------------------------------------------------------ keys
+
+  static EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void*) {
+    web::KeyEvent key;
+    key.key = event->key;
+    key.code = event->code;
+    key.ctrl = event->ctrlKey;
+    key.alt = event->altKey;
+    key.shift = event->shiftKey;
+    key.meta = event->metaKey;
+    KeyPress press;
+    switch (web::translate_key(key, press)) {
+      case web::KeyUse::BROWSER:
+        return EM_FALSE;
+      case web::KeyUse::SWALLOW:
+        return EM_TRUE;
+      case web::KeyUse::FULLSCREEN:
+        page_toggle_fullscreen();
+        return EM_TRUE;
+      case web::KeyUse::GAME:
+        push_key(press);
+        page_wake();
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+  }
+
+  // ------------------------------------------------------------ sound
+
+  // Renders the tick timeline up to its end, each speaker change at its own
+  // sample, and hands the samples to the page.  Producer and consumer of the
+  // change queue are both this thread, so nothing is played ahead of its tick.
+  void feed_sound() {
+    const int64_t end = timeline_position();
+    if (end - sound_position_ > SOUND_BACKLOG_LIMIT) {
+      // Asleep too long: the changes still apply, their sound is skipped.
+      SpeakerChange change;
+      while (changes_.peek(change) && change.position <= end) {
+        tone_.set(change.state);
+        changes_.pop();
+      }
+      sound_position_ = end;
+      return;
+    }
+    const auto count = static_cast<size_t>(std::max<int64_t>(0, end - sound_position_));
+    if (count == 0) return;
+    samples_.resize(count);
+    size_t done = 0;
+    while (done < count) {
+      SpeakerChange change;
+      while (changes_.peek(change) && change.position <= sound_position_) {
+        tone_.set(change.state);
+        changes_.pop();
+      }
+      size_t chunk = count - done;
+      if (changes_.peek(change))
+        chunk = std::min<size_t>(chunk, static_cast<size_t>(change.position - sound_position_));
+      tone_.render(samples_.data() + done, chunk);
+      done += chunk;
+      sound_position_ += static_cast<int64_t>(chunk);
+    }
+    page_sound(samples_.data(), static_cast<int>(count));
+  }
+
+  double start_ms_ = 0;
+  uint64_t rate_start_us_ = 0;
+  uint32_t divisor_ = STANDARD_TIMER_DIVISOR;
+  uint64_t processed_ = 0;
+
+  bool force_present_ = true;
+  uint8_t presented_[SCREEN_BYTES] = {};
+  int presented_look_[3] = {};
+  uint32_t pixels_[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
+
+  SpeakerChangeQueue changes_;
+  ToneRenderer tone_;
+  int64_t sound_position_ = 0;
+  std::vector<int16_t> samples_;
+
+  bool storage_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_web_backend(const Options& options) {
+  auto backend = std::make_unique<WebBackend>(options);
+  backend->open();
+  return backend;
+}
+
+}  // namespace platform::core
