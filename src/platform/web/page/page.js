@@ -190,6 +190,17 @@
     }
   }
 
+  // What the sound device is doing: its state and the loudest sample of the
+  // last 2,048 it played (0..1).  For tests and the curious.
+  function soundCheck() {
+    if (!sound.context) return { state: 'not started', peak: 0 };
+    const data = new Float32Array(sound.analyser.fftSize);
+    sound.analyser.getFloatTimeDomainData(data);
+    let peak = 0;
+    for (const v of data) peak = Math.max(peak, Math.abs(v));
+    return { state: sound.context.state, peak };
+  }
+
   function showSoundState() {
     if (!sound.context) return;
     const running = sound.context.state === 'running';
@@ -269,6 +280,7 @@
       showGraphics,
       sound: playSamples,
       toggleFullscreen,
+      soundCheck,
       wait,
       wake,
       stopped: () => {
