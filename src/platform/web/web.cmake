@@ -52,6 +52,13 @@ target_link_options(trivoram PRIVATE
   -lidbfs.js
   --preload-file ${data_dir}@/game)
 
+# Debian's emscripten runs JavaScript tools at link time that find their
+# modules among Debian's node modules.
+if(EXISTS /usr/share/nodejs)
+  set_property(TARGET trivoram PROPERTY RULE_LAUNCH_LINK
+    "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+endif()
+
 # The page and its scripts, copied as they are.
 foreach(page_file index.html page.js speaker-worklet.js)
   configure_file(${web}/page/${page_file} ${site}/${page_file} COPYONLY)

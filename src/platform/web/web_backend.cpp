@@ -316,3 +316,6 @@ std::unique_ptr<Backend> make_web_backend(const Options& options) {
 }
 
 }  // namespace platform::core
+
+// The system tick count, for the page's figures and tests.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t trivoram_ticks() { return platform::system_ticks(); }

@@ -281,6 +281,7 @@
       sound: playSamples,
       toggleFullscreen,
       soundCheck,
+      ticks: () => window.Module._trivoram_ticks(),
       wait,
       wake,
       stopped: () => {

@@ -1,0 +1,331 @@
+// The browser version in Chromium, against the headless game.
+//
+//   node browser_test.cjs --site DIR --tools DIR --reference-tool PROGRAM
+//        --game-dir DIR --script FILE --work DIR [--figures]
+//
+// 1. The headless game plays FILE (a --keys script) and saves every screen it
+//    presents and every shot of the script: the reference frames.
+// 2. The site is served on 127.0.0.1 and loaded in headless Chromium.  Every
+//    frame the page draws is read back from the canvas, pixel by pixel.
+// 3. The script is played on the page's keyboard: a shot line waits until
+//    the canvas shows exactly that shot, key and type lines press keys, wait
+//    lines pause.
+// 4. Checked: the first two frames are the headless title and logo; every
+//    headless frame appears on the canvas in the same order; the game ends
+//    with the headless run's status; after the first key the sound device
+//    runs and plays something; every file the game wrote is read back after
+//    a reload (the browser's storage kept it).
+// --figures also measures the page's CPU while the game waits for a key and
+// the tick rate over 60 s (about 80 s in all), for the README's figures.
+//
+// Any failure ends the run with status 1 and says why.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { spawnSync } = require('child_process');
+
+const WIDTH = 320;
+const HEIGHT = 200;
+
+function fail(message) {
+  console.error('FAIL: ' + message);
+  process.exit(1);
+}
+
+function options() {
+  const out = {};
+  const argv = process.argv.slice(2);
+  for (let i = 0; i < argv.length; ++i) {
+    if (!argv[i].startsWith('--')) fail('unexpected argument ' + argv[i]);
+    const name = argv[i].slice(2);
+    if (name === 'figures') {
+      out.figures = true;
+    } else {
+      out[name] = argv[++i];
+    }
+  }
+  for (const name of ['site', 'tools', 'reference-tool', 'game-dir', 'script', 'work']) {
+    if (!out[name]) fail('--' + name + ' is missing');
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ the script
+
+const KEY_NAMES = {
+  RETURN: 'Enter', BACKSPACE: 'Backspace', ESC: 'Escape', SPACE: ' ', TAB: 'Tab',
+  END: 'End', HOME: 'Home', UP: 'ArrowUp', DOWN: 'ArrowDown', LEFT: 'ArrowLeft',
+  RIGHT: 'ArrowRight', PGUP: 'PageUp', PGDN: 'PageDown', INS: 'Insert', DEL: 'Delete',
+};
+for (let i = 1; i <= 10; ++i) KEY_NAMES['F' + i] = 'F' + i;
+
+function readScript(file) {
+  const steps = [];
+  fs.readFileSync(file, 'utf8').split('\n').forEach((raw, index) => {
+    const line = raw.replace(/\r$/, '');
+    const trimmed = line.trim();
+    if (!trimmed || trimmed.startsWith('#')) return;
+    const word = trimmed.split(/\s+/)[0];
+    const rest = line.slice(line.indexOf(word) + word.length + 1);
+    const argument = rest.split('#')[0].trim();
+    const where = path.basename(file) + ' line ' + (index + 1);
+    if (word === 'type') {
+      steps.push({ kind: 'type', text: rest });
+    } else if (word === 'key') {
+      const name = argument.length === 1 ? argument : KEY_NAMES[argument.toUpperCase()];
+      if (!name) fail(where + ': unknown key ' + argument);
+      steps.push({ kind: 'key', key: name });
+    } else if (word === 'wait') {
+      steps.push({ kind: 'wait', seconds: Number(argument) });
+    } else if (word === 'shot') {
+      steps.push({ kind: 'shot', name: argument });
+    } else {
+      fail(where + ': unknown directive ' + word);
+    }
+  });
+  return steps;
+}
+
+// ------------------------------------------------------------ the server
+
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png',
+};
+
+// The site at /, the reference frames at /reference/.
+function serve(site, reference) {
+  const server = http.createServer((request, response) => {
+    const url = decodeURIComponent(request.url.split('?')[0]);
+    let file = url.startsWith('/reference/') ? path.join(reference, url.slice(11))
+                                              : path.join(site, url === '/' ? 'index.html' : url);
+    if (file.includes('..') || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                              'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ------------------------------------------------------------ in the page
+
+// Installed before the page's own scripts: every frame drawn is read back
+// from the visible canvas at the centre of each of the game's pixels (the
+// canvas shows them scaled, without smoothing) as one string of RGB hex.
+function recorder() {
+  window.__test = { frames: [], times: [], exit: null };
+  const rgbOf = (data, width, height, sourceWidth, sourceHeight) => {
+    const parts = new Array(sourceWidth * sourceHeight);
+    for (let y = 0; y < sourceHeight; ++y) {
+      const cy = Math.floor(((y + 0.5) * height) / sourceHeight);
+      for (let x = 0; x < sourceWidth; ++x) {
+        const cx = Math.floor(((x + 0.5) * width) / sourceWidth);
+        const i = (cy * width + cx) * 4;
+        parts[y * sourceWidth + x] = ((data[i] << 16) | (data[i + 1] << 8) | data[i + 2])
+            .toString(16).padStart(6, '0');
+      }
+    }
+    return parts.join('');
+  };
+  window.__test.rgbOf = rgbOf;
+  document.addEventListener('DOMContentLoaded', () => {
+    const canvas = document.getElementById('screen');
+    canvas.addEventListener('trivoram-present', () => {
+      const context = canvas.getContext('2d');
+      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      window.__test.frames.push(rgbOf(data, canvas.width, canvas.height, 320, 200));
+      window.__test.times.push(performance.now());
+    });
+    canvas.addEventListener('trivoram-exit', (event) => { window.__test.exit = event.detail; });
+  });
+}
+
+// A reference PNG decoded by the browser, in the same form as the frames.
+async function referenceFrame(page, name) {
+  return page.evaluate(async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    return window.__test.rgbOf(data, image.width, image.height, image.width, image.height);
+  }, '/reference/' + name + '.png');
+}
+
+// Where two frames differ, for the failure message.
+function difference(a, b) {
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+    if (a.substr(i * 6, 6) !== b.substr(i * 6, 6)) {
+      const count = [...Array(WIDTH * HEIGHT).keys()]
+          .filter((k) => a.substr(k * 6, 6) !== b.substr(k * 6, 6)).length;
+      return `${count} pixels differ, the first at (${i % WIDTH}, ${Math.floor(i / WIDTH)}): ` +
+             `#${a.substr(i * 6, 6)} instead of #${b.substr(i * 6, 6)}`;
+    }
+  }
+  return 'equal';
+}
+
+async function waitFor(page, what, test, seconds) {
+  try {
+    await page.waitForFunction(test, null, { timeout: seconds * 1000, polling: 50 });
+  } catch (e) {
+    fail(`waited ${seconds} s for ${what}`);
+  }
+}
+
+function readTrace(page) {
+  return page.evaluate(() => Module.FS.readFile('/tmp/trace.txt', { encoding: 'utf8' }));
+}
+
+// ------------------------------------------------------------ the run
+
+async function main() {
+  const o = options();
+  const { chromium } = require(path.join(path.resolve(o.tools), 'node_modules', 'playwright-core'));
+  for (const file of ['index.html', 'trivoram.js', 'trivoram.wasm', 'trivoram.data']) {
+    if (!fs.existsSync(path.join(o.site, file))) fail(`the site has no ${file}: build it first`);
+  }
+
+  // The headless reference, in a copy of the game directory (the game
+  // writes its files there).
+  const work = path.resolve(o.work);
+  fs.rmSync(work, { recursive: true, force: true });
+  const gameCopy = path.join(work, 'game');
+  const reference = path.join(work, 'reference');
+  fs.mkdirSync(gameCopy, { recursive: true });
+  fs.mkdirSync(reference, { recursive: true });
+  for (const name of fs.readdirSync(o['game-dir'])) {
+    if (/\.(dat|esi|kvq)$/.test(name)) fs.copyFileSync(path.join(o['game-dir'], name), path.join(gameCopy, name));
+  }
+  const headless = spawnSync(path.resolve(o['reference-tool']),
+                             [gameCopy, reference, path.resolve(o.script)], { encoding: 'utf8' });
+  if (headless.error || headless.status === null) fail('the headless reference did not run: ' + (headless.error || headless.signal));
+  const presents = fs.readdirSync(reference).filter((n) => /^present-\d+\.png$/.test(n)).sort()
+      .map((n) => n.slice(0, -4));
+  if (presents.length < 2) fail('the headless run presented fewer than two screens');
+  console.log(`headless reference: ${presents.length} screens, exit status ${headless.status}`);
+
+  const server = await serve(o.site, reference);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: process.env.TRIVORAM_CHROMIUM || '/usr/bin/chromium',
+    args: ['--mute-audio'],
+  });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1024, height: 900 } });
+    const problems = [];
+    page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+    page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
+    await page.addInitScript(recorder);
+    const steps = readScript(o.script);
+
+    await page.goto(base + 'index.html?trace');
+    await waitFor(page, 'the first frame', () => window.__test.frames.length >= 1, 15);
+    const firstFrameMs = await page.evaluate(() => window.__test.times[0]);
+    console.log(`first frame ${firstFrameMs.toFixed(0)} ms after navigation`);
+
+    const expected = {};
+    for (const name of presents) expected[name] = await referenceFrame(page, name);
+    const frame = (i) => page.evaluate((k) => window.__test.frames[k], i);
+    const first = await frame(0);
+    if (first !== expected[presents[0]]) fail('the first frame is not the title: ' + difference(first, expected[presents[0]]));
+    await waitFor(page, 'the second frame', () => window.__test.frames.length >= 2, 10);
+    const second = await frame(1);
+    if (second !== expected[presents[1]]) fail('the second frame is not the logo: ' + difference(second, expected[presents[1]]));
+    console.log('title and logo: equal to the headless frames, pixel for pixel');
+
+    // A key no game reads (Shift makes nothing) starts the sound device; the
+    // theme plays under the logo.
+    await page.keyboard.press('Shift');
+    await waitFor(page, 'the sound device to run and play', () => {
+      const s = Module.trivoramPage.soundCheck();
+      return s.state === 'running' && s.peak > 0.01;
+    }, 5);
+    console.log('sound: running, not silent');
+
+    for (const step of steps) {
+      if (step.kind === 'wait') {
+        await page.waitForTimeout(step.seconds * 1000);
+      } else if (step.kind === 'key') {
+        await page.keyboard.press(step.key);
+      } else if (step.kind === 'type') {
+        await page.keyboard.type(step.text);
+      } else {
+        const shot = await referenceFrame(page, step.name);
+        try {
+          await page.waitForFunction((s) => window.__test.frames[window.__test.frames.length - 1] === s,
+                                     shot, { timeout: 15000, polling: 50 });
+        } catch (e) {
+          const last = await page.evaluate(() => window.__test.frames[window.__test.frames.length - 1]);
+          fail(`the canvas never showed the shot ${step.name}: ${difference(last, shot)}`);
+        }
+        console.log(`shot ${step.name}: shown`);
+      }
+    }
+
+    if (headless.status !== 3) {
+      await waitFor(page, 'the game to end', () => window.__test.exit !== null, 20);
+      const status = await page.evaluate(() => window.__test.exit);
+      if (status !== headless.status) fail(`the game ended with ${status}, headless with ${headless.status}`);
+    }
+    const frames = await page.evaluate(() => window.__test.frames);
+    let at = 0;
+    for (const name of presents) {
+      while (at < frames.length && frames[at] !== expected[name]) ++at;
+      if (at === frames.length) fail(`${name} of the headless run never appeared on the canvas (in order)`);
+    }
+    console.log(`all ${presents.length} headless screens appeared in order among ${frames.length} frames`);
+
+    // Storage: what the first visit wrote is there on the next.
+    const written = [...(await readTrace(page)).matchAll(/ file-write (\S+)/g)].map((m) => m[1]);
+    if (written.length === 0) fail('the game wrote no file, so nothing shows the storage works');
+    await page.reload();
+    await waitFor(page, 'the first frame after the reload', () => window.__test.frames.length >= 1, 15);
+    const again = await readTrace(page);
+    for (const name of new Set(written)) {
+      if (!again.includes(' file-read ' + name)) fail(`${name} written on the first visit was not read after the reload`);
+    }
+    console.log(`storage: ${[...new Set(written)].join(', ')} kept across the reload`);
+
+    if (o.figures) await figures(page, base);
+    if (problems.length) fail(problems.join('; '));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log('PASS');
+}
+
+// CPU of the page while the logo waits for a key, and the tick rate over 60 s.
+async function figures(page, base) {
+  await page.goto(base + 'index.html');
+  await page.waitForFunction(() => window.__test.frames.length >= 3, null, { timeout: 15000 });
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    const get = (n) => metrics.find((m) => m.name === n).value;
+    return { task: get('TaskDuration'), time: get('Timestamp') };
+  };
+  const a = await busy();
+  const ticksA = await page.evaluate(() => [Module.trivoramPage.ticks(), performance.now()]);
+  await page.waitForTimeout(10000);
+  const b = await busy();
+  console.log(`CPU while waiting for a key: ${((100 * (b.task - a.task)) / (b.time - a.time)).toFixed(2)} % of a core`);
+  await page.waitForTimeout(50000);
+  const ticksB = await page.evaluate(() => [Module.trivoramPage.ticks(), performance.now()]);
+  const rate = ((ticksB[0] - ticksA[0]) * 1000) / (ticksB[1] - ticksA[1]);
+  console.log(`ticks: ${ticksB[0] - ticksA[0]} in ${((ticksB[1] - ticksA[1]) / 1000).toFixed(2)} s = ${rate.toFixed(3)} Hz`);
+}
+
+main().catch((e) => fail(e.stack || String(e)));
