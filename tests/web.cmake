@@ -36,5 +36,4 @@ add_test(NAME web_browser
           --game-dir ${TRIVORAM_GAME_DIR}
           --script ${CMAKE_CURRENT_SOURCE_DIR}/web/session.keys
           --work ${CMAKE_BINARY_DIR}/web-test)
-set_tests_properties(web_browser PROPERTIES TIMEOUT 120
-  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+set_tests_properties(web_browser PROPERTIES TIMEOUT 120)

@@ -191,7 +191,12 @@ function readTrace(page) {
 
 async function main() {
   const o = options();
-  const { chromium } = require(path.join(path.resolve(o.tools), 'node_modules', 'playwright-core'));
+  const driver = path.join(path.resolve(o.tools), 'node_modules', 'playwright-core');
+  if (!fs.existsSync(driver)) {
+    fail(`playwright-core is not in ${o.tools}: ./run-tests installs it ` +
+         '(scripts/setup.sh with TRIVORAM_WITH_TEST_TOOLS=1)');
+  }
+  const { chromium } = require(driver);
   for (const file of ['index.html', 'trivoram.js', 'trivoram.wasm', 'trivoram.data']) {
     if (!fs.existsSync(path.join(o.site, file))) fail(`the site has no ${file}: build it first`);
   }

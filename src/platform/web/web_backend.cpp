@@ -136,7 +136,7 @@ class WebBackend : public Backend {
     const uint64_t next = rate_start_us_ + tick_due_us(processed_ + 1, divisor_);
     const uint64_t now = now_us();
     const double wait_ms = next > now ? static_cast<double>(next - now) / 1000.0 : 0.0;
-    page_wait(std::min(wait_ms, LONGEST_WAIT_MS));
+    emscripten_sleep(static_cast<unsigned>(std::lround(std::min(wait_ms, LONGEST_WAIT_MS))));
     run_due_ticks();
     feed_sound();
   }
