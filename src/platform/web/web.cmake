@@ -60,6 +60,6 @@ if(EXISTS /usr/share/nodejs)
 endif()
 
 # The page and its scripts, copied as they are.
-foreach(page_file index.html page.js speaker-worklet.js)
+foreach(page_file index.html page.js speaker.js)
   configure_file(${web}/page/${page_file} ${site}/${page_file} COPYONLY)
 endforeach()

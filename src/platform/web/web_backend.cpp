@@ -35,19 +35,13 @@ EM_JS(void, page_present, (const uint8_t* rgba), {
 EM_JS(void, page_show_graphics, (int on), { Module.trivoramPage.showGraphics(!!on); });
 
 // Speaker samples, 48 kHz mono, for the sound device (dropped while the
-// browser has not let sound start yet).
+// browser has not let sound start yet); silence goes as a bare count.
 EM_JS(void, page_sound, (const int16_t* samples, int count), {
   Module.trivoramPage.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
 });
+EM_JS(void, page_silence, (int count), { Module.trivoramPage.sound(count); });
 
 EM_JS(void, page_toggle_fullscreen, (), { Module.trivoramPage.toggleFullscreen(); });
-
-// A key came: a wait in progress ends now rather than at the next tick.
-EM_JS(void, page_wake, (), { Module.trivoramPage.wake(); });
-
-// Gives control back to the browser for at most `ms` milliseconds, or until
-// page_wake.
-EM_ASYNC_JS(void, page_wait, (double ms), { await Module.trivoramPage.wait(ms); });
 
 // The players' files live in IndexedDB (Emscripten's IDBFS mounted at /save)
 // and are copied into the game directory before the game starts.  1 when the
@@ -100,7 +94,8 @@ namespace {
 // Past this much unplayed sound (a tab woken after a long sleep) the backlog
 // is skipped rather than played late.
 constexpr int64_t SOUND_BACKLOG_LIMIT = SAMPLE_RATE / 4;
-// The longest single wait: the sound device is fed at least this often.
+// The longest single wait: keys are taken and the sound device is fed at
+// least this often.
 constexpr double LONGEST_WAIT_MS = 1000.0 / 64;
 
 // Whole ticks of this divisor in `us` microseconds.  128-bit, so nothing wraps.
@@ -136,6 +131,8 @@ class WebBackend : public Backend {
     const uint64_t next = rate_start_us_ + tick_due_us(processed_ + 1, divisor_);
     const uint64_t now = now_us();
     const double wait_ms = next > now ? static_cast<double>(next - now) / 1000.0 : 0.0;
+    // Back to the browser until the next tick; a key is taken at the latest
+    // then (a wait that a key could cut short costs more than it saves).
     emscripten_sleep(static_cast<unsigned>(std::lround(std::min(wait_ms, LONGEST_WAIT_MS))));
     run_due_ticks();
     feed_sound();
@@ -245,7 +242,6 @@ class WebBackend : public Backend {
         return EM_TRUE;
       case web::KeyUse::GAME:
         push_key(press);
-        page_wake();
         return EM_TRUE;
     }
     return EM_FALSE;
@@ -285,7 +281,12 @@ class WebBackend : public Backend {
       done += chunk;
       sound_position_ += static_cast<int64_t>(chunk);
     }
-    page_sound(samples_.data(), static_cast<int>(count));
+    const bool silent = std::all_of(samples_.begin(), samples_.end(), [](int16_t v) { return v == 0; });
+    if (silent) {
+      page_silence(static_cast<int>(count));
+    } else {
+      page_sound(samples_.data(), static_cast<int>(count));
+    }
   }
 
   double start_ms_ = 0;

@@ -133,7 +133,7 @@
       showSoundState();
     };
     if (sound.context.audioWorklet && window.isSecureContext) {
-      sound.context.audioWorklet.addModule('speaker-worklet.js')
+      sound.context.audioWorklet.addModule('speaker.js')
           .then(() => connect(new AudioWorkletNode(sound.context, 'trivoram-speaker',
                                                    { outputChannelCount: [1] })))
           .catch(() => connect(scriptProcessor()));
@@ -145,49 +145,40 @@
   }
 
   function scriptProcessor() {
-    const queue = { batches: [], offset: 0, waiting: 0, playing: false };
-    sound.fallback = queue;
+    sound.fallback = new SpeakerQueue();
+    sound.fallback.cushion = 4096;  // the processor asks for 2,048 at a time
+    sound.fallback.limit = 16384;
     const node = sound.context.createScriptProcessor(2048, 0, 1);
-    node.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      if (!queue.playing && queue.waiting >= 4096) queue.playing = true;
-      let i = 0;
-      while (queue.playing && i < out.length && queue.waiting > 0) {
-        const batch = queue.batches[0];
-        const n = Math.min(out.length - i, batch.length - queue.offset);
-        out.set(batch.subarray(queue.offset, queue.offset + n), i);
-        i += n;
-        queue.offset += n;
-        queue.waiting -= n;
-        if (queue.offset === batch.length) {
-          queue.batches.shift();
-          queue.offset = 0;
-        }
-      }
-      if (i < out.length) {
-        out.fill(0, i);
-        queue.playing = false;
-      }
-    };
+    node.onaudioprocess = (event) => sound.fallback.pull(event.outputBuffer.getChannelData(0));
     return node;
   }
 
-  function playSamples(samples) {
+  // A batch of samples (Int16Array, copied here) or a count of silent ones.
+  // Batches for the worklet are gathered to about 30 ms first: each message
+  // to the audio thread costs the page more than the samples themselves.
+  const GATHER = 1400;
+  let gathered = [];
+  let gatheredLength = 0;
+
+  function playSamples(batch) {
     if (!sound.ready || sound.context.state !== 'running') return;
-    const batch = new Float32Array(samples.length);
-    for (let i = 0; i < samples.length; ++i) batch[i] = samples[i] / 32768;
+    if (typeof batch !== 'number') batch = batch.slice();
     if (sound.fallback) {
-      const queue = sound.fallback;
-      queue.batches.push(batch);
-      queue.waiting += batch.length;
-      while (queue.waiting > 16384) {
-        queue.waiting -= queue.batches[0].length - queue.offset;
-        queue.batches.shift();
-        queue.offset = 0;
-      }
-    } else {
-      sound.node.port.postMessage(batch, [batch.buffer]);
+      sound.fallback.push(batch);
+      return;
     }
+    const last = gathered[gathered.length - 1];
+    if (typeof batch === 'number' && typeof last === 'number') {
+      gathered[gathered.length - 1] += batch;
+    } else {
+      gathered.push(batch);
+    }
+    gatheredLength += SpeakerQueue.lengthOf(batch);
+    if (gatheredLength < GATHER) return;
+    const buffers = gathered.filter((b) => typeof b !== 'number').map((b) => b.buffer);
+    sound.node.port.postMessage(gathered, buffers);
+    gathered = [];
+    gatheredLength = 0;
   }
 
   // What the sound device is doing: its state and the loudest sample of the
@@ -223,26 +214,6 @@
   });
   window.addEventListener('keydown', startSound, true);
   window.addEventListener('pointerdown', startSound, true);
-
-  // ------------------------------------------------------------ waiting
-
-  let wakeUp = null;
-
-  function wait(ms) {
-    return new Promise((resolve) => {
-      const timer = setTimeout(finish, ms);
-      function finish() {
-        clearTimeout(timer);
-        wakeUp = null;
-        resolve();
-      }
-      wakeUp = finish;
-    });
-  }
-
-  function wake() {
-    if (wakeUp) wakeUp();
-  }
 
   // ------------------------------------------------------------ the game
 
@@ -282,8 +253,6 @@
       toggleFullscreen,
       soundCheck,
       ticks: () => window.Module._trivoram_ticks(),
-      wait,
-      wake,
       stopped: () => {
         if (sound.context) sound.context.suspend().catch(() => {});
       },
