@@ -31,6 +31,8 @@ if [ ! -f "$data/mono.dat" ]; then
   "$here/scripts/setup.sh" "$here/build" -DCMAKE_BUILD_TYPE=Release -DTRIVORAM_SANITIZE=OFF
 fi
 
+# Run from inside another build, the make flags of that build are not ours.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 emcmake cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRIVORAM_WEB_DATA="$data" >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "The site is in $build/site/"

@@ -250,8 +250,13 @@ async function main() {
     console.log('title and logo: equal to the headless frames, pixel for pixel');
 
     // A key no game reads (Shift makes nothing) starts the sound device; the
-    // theme plays under the logo.
+    // theme plays under the logo.  Tab, pressed while the logo's pause lets
+    // the game flush it, must not move the page's focus.
     await page.keyboard.press('Shift');
+    await page.keyboard.press('Tab');
+    if (await page.evaluate(() => document.activeElement !== document.body)) {
+      fail('Tab moved the focus: the browser still handles the game\'s keys');
+    }
     await waitFor(page, 'the sound device to run and play', () => {
       const s = Module.trivoramPage.soundCheck();
       return s.state === 'running' && s.peak > 0.01;
@@ -311,24 +316,34 @@ async function main() {
   console.log('PASS');
 }
 
-// CPU of the page while the logo waits for a key, and the tick rate over 60 s.
+// The page's main-thread CPU while the logo waits for a key (the sound
+// device started by a key), first while the theme plays, then once it has
+// ended; and the tick rate over 60 s.
 async function figures(page, base) {
   await page.goto(base + 'index.html');
   await page.waitForFunction(() => window.__test.frames.length >= 3, null, { timeout: 15000 });
+  await page.keyboard.press('Shift');
   const session = await page.context().newCDPSession(page);
   await session.send('Performance.enable');
-  const busy = async () => {
+  const sample = async () => {
     const { metrics } = await session.send('Performance.getMetrics');
     const get = (n) => metrics.find((m) => m.name === n).value;
     return { task: get('TaskDuration'), time: get('Timestamp') };
   };
-  const a = await busy();
-  const ticksA = await page.evaluate(() => [Module.trivoramPage.ticks(), performance.now()]);
-  await page.waitForTimeout(10000);
-  const b = await busy();
-  console.log(`CPU while waiting for a key: ${((100 * (b.task - a.task)) / (b.time - a.time)).toFixed(2)} % of a core`);
-  await page.waitForTimeout(50000);
-  const ticksB = await page.evaluate(() => [Module.trivoramPage.ticks(), performance.now()]);
+  const share = (a, b) => ((100 * (b.task - a.task)) / (b.time - a.time)).toFixed(2);
+  const ticks = () => page.evaluate(() => [Module.trivoramPage.ticks(), performance.now()]);
+  const ticksA = await ticks();
+  const a = await sample();
+  await page.waitForTimeout(5000);
+  const b = await sample();
+  console.log(`CPU while the theme plays: ${share(a, b)} % of a core`);
+  await page.waitForTimeout(10000);  // the theme ends about 9 s after the logo
+  const c = await sample();
+  await page.waitForTimeout(20000);
+  const d = await sample();
+  console.log(`CPU while waiting in silence: ${share(c, d)} % of a core`);
+  await page.waitForTimeout(25000);
+  const ticksB = await ticks();
   const rate = ((ticksB[0] - ticksA[0]) * 1000) / (ticksB[1] - ticksA[1]);
   console.log(`ticks: ${ticksB[0] - ticksA[0]} in ${((ticksB[1] - ticksA[1]) / 1000).toFixed(2)} s = ${rate.toFixed(3)} Hz`);
 }
