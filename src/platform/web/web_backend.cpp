@@ -133,7 +133,7 @@ class WebBackend : public Backend {
     const double wait_ms = next > now ? static_cast<double>(next - now) / 1000.0 : 0.0;
     // Back to the browser until the next tick; a key is taken at the latest
     // then (a wait that a key could cut short costs more than it saves).
-    emscripten_sleep(static_cast<unsigned>(std::lround(std::min(wait_ms, LONGEST_WAIT_MS))));
+    emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(wait_ms, LONGEST_WAIT_MS))));
     run_due_ticks();
     feed_sound();
   }

@@ -153,31 +153,36 @@
     return node;
   }
 
-  // A batch of samples (Int16Array, copied here) or a count of silent ones.
-  // Batches for the worklet are gathered to about 30 ms first: each message
-  // to the audio thread costs the page more than the samples themselves.
+  // A batch of samples (Int16Array, only valid during the call) or a count
+  // of silent ones.  For the worklet they are gathered to about 30 ms and
+  // sent as one array: each message to the audio thread costs the page more
+  // than the samples themselves.
   const GATHER = 1400;
-  let gathered = [];
+  let gathered = new Int16Array(4096);
   let gatheredLength = 0;
 
   function playSamples(batch) {
     if (!sound.ready || sound.context.state !== 'running') return;
-    if (typeof batch !== 'number') batch = batch.slice();
+    const silent = typeof batch === 'number';
+    const length = silent ? batch : batch.length;
     if (sound.fallback) {
-      sound.fallback.push(batch);
+      sound.fallback.push(silent ? batch : batch.slice());
       return;
     }
-    const last = gathered[gathered.length - 1];
-    if (typeof batch === 'number' && typeof last === 'number') {
-      gathered[gathered.length - 1] += batch;
-    } else {
-      gathered.push(batch);
+    if (gatheredLength + length > gathered.length) {
+      const bigger = new Int16Array(2 * (gatheredLength + length));
+      bigger.set(gathered.subarray(0, gatheredLength));
+      gathered = bigger;
     }
-    gatheredLength += SpeakerQueue.lengthOf(batch);
+    if (silent) {
+      gathered.fill(0, gatheredLength, gatheredLength + length);
+    } else {
+      gathered.set(batch, gatheredLength);
+    }
+    gatheredLength += length;
     if (gatheredLength < GATHER) return;
-    const buffers = gathered.filter((b) => typeof b !== 'number').map((b) => b.buffer);
-    sound.node.port.postMessage(gathered, buffers);
-    gathered = [];
+    const message = gathered.slice(0, gatheredLength);
+    sound.node.port.postMessage(message, [message.buffer]);
     gatheredLength = 0;
   }
 

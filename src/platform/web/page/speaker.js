@@ -63,7 +63,7 @@ if (typeof registerProcessor === 'function') {
       super();
       this.queue = new SpeakerQueue();
       this.queue.cushion = 3600;  // batches come about every 30 ms
-      this.port.onmessage = (event) => event.data.forEach((batch) => this.queue.push(batch));
+      this.port.onmessage = (event) => this.queue.push(event.data);
     }
 
     process(inputs, outputs) {
