@@ -35,5 +35,6 @@ add_test(NAME web_browser
           --reference-tool $<TARGET_FILE:web_reference_frames>
           --game-dir ${TRIVORAM_GAME_DIR}
           --script ${CMAKE_CURRENT_SOURCE_DIR}/web/session.keys
+          --fast-script ${CMAKE_CURRENT_SOURCE_DIR}/web/game.keys
           --work ${CMAKE_BINARY_DIR}/web-test)
 set_tests_properties(web_browser PROPERTIES TIMEOUT 120)

@@ -1,7 +1,7 @@
 // The browser version in Chromium, against the headless game.
 //
 //   node browser_test.cjs --site DIR --tools DIR --reference-tool PROGRAM
-//        --game-dir DIR --script FILE --work DIR [--figures]
+//        --game-dir DIR --script FILE --fast-script FILE --work DIR [--figures]
 //
 // 1. The headless game plays FILE (a --keys script) and saves every screen it
 //    presents and every shot of the script: the reference frames.
@@ -15,6 +15,10 @@
 //    with the headless run's status; after the first key the sound device
 //    runs and plays something; every file the game wrote is read back after
 //    a reload (the browser's storage kept it).
+// 5. In a fresh browser profile, the page plays the --fast-script itself in
+//    its fast test mode (virtual time, one tick per wait, as headless): its
+//    event trace must equal the headless run's of the same script line for
+//    line, and its frames the headless frames one for one.
 // --figures also measures the page's CPU while the game waits for a key and
 // the tick rate over 60 s (about 80 s in all), for the README's figures.
 //
@@ -46,7 +50,7 @@ function options() {
       out[name] = argv[++i];
     }
   }
-  for (const name of ['site', 'tools', 'reference-tool', 'game-dir', 'script', 'work']) {
+  for (const name of ['site', 'tools', 'reference-tool', 'game-dir', 'script', 'fast-script', 'work']) {
     if (!out[name]) fail('--' + name + ' is missing');
   }
   return out;
@@ -95,12 +99,13 @@ const TYPES = {
   '.data': 'application/octet-stream', '.png': 'image/png',
 };
 
-// The site at /, the reference frames at /reference/.
-function serve(site, reference) {
+// The site at /, the folders of `extra` under their names (/NAME/...).
+function serve(site, extra) {
   const server = http.createServer((request, response) => {
     const url = decodeURIComponent(request.url.split('?')[0]);
-    let file = url.startsWith('/reference/') ? path.join(reference, url.slice(11))
-                                              : path.join(site, url === '/' ? 'index.html' : url);
+    const prefix = url.split('/')[1];
+    const file = extra[prefix] ? path.join(extra[prefix], url.slice(prefix.length + 2))
+                               : path.join(site, url === '/' ? 'index.html' : url);
     if (file.includes('..') || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
@@ -147,7 +152,7 @@ function recorder() {
 }
 
 // A reference PNG decoded by the browser, in the same form as the frames.
-async function referenceFrame(page, name) {
+async function referenceFrame(page, name, folder = 'reference') {
   return page.evaluate(async (url) => {
     const image = new Image();
     image.src = url;
@@ -159,7 +164,7 @@ async function referenceFrame(page, name) {
     context.drawImage(image, 0, 0);
     const data = context.getImageData(0, 0, image.width, image.height).data;
     return window.__test.rgbOf(data, image.width, image.height, image.width, image.height);
-  }, '/reference/' + name + '.png');
+  }, `/${folder}/${name}.png`);
 }
 
 // Where two frames differ, for the failure message.
@@ -201,26 +206,33 @@ async function main() {
     if (!fs.existsSync(path.join(o.site, file))) fail(`the site has no ${file}: build it first`);
   }
 
-  // The headless reference, in a copy of the game directory (the game
-  // writes its files there).
+  // The headless references, each in a fresh copy of the game directory (the
+  // game writes its files there).
   const work = path.resolve(o.work);
   fs.rmSync(work, { recursive: true, force: true });
-  const gameCopy = path.join(work, 'game');
-  const reference = path.join(work, 'reference');
-  fs.mkdirSync(gameCopy, { recursive: true });
-  fs.mkdirSync(reference, { recursive: true });
-  for (const name of fs.readdirSync(o['game-dir'])) {
-    if (/\.(dat|esi|kvq)$/.test(name)) fs.copyFileSync(path.join(o['game-dir'], name), path.join(gameCopy, name));
-  }
-  const headless = spawnSync(path.resolve(o['reference-tool']),
-                             [gameCopy, reference, path.resolve(o.script)], { encoding: 'utf8' });
-  if (headless.error || headless.status === null) fail('the headless reference did not run: ' + (headless.error || headless.signal));
-  const presents = fs.readdirSync(reference).filter((n) => /^present-\d+\.png$/.test(n)).sort()
-      .map((n) => n.slice(0, -4));
-  if (presents.length < 2) fail('the headless run presented fewer than two screens');
-  console.log(`headless reference: ${presents.length} screens, exit status ${headless.status}`);
+  const headlessRun = (script, name) => {
+    const gameCopy = path.join(work, 'game-' + name);
+    const out = path.join(work, name);
+    fs.mkdirSync(gameCopy, { recursive: true });
+    fs.mkdirSync(out, { recursive: true });
+    for (const file of fs.readdirSync(o['game-dir'])) {
+      if (/\.(dat|esi|kvq)$/.test(file)) fs.copyFileSync(path.join(o['game-dir'], file), path.join(gameCopy, file));
+    }
+    const run = spawnSync(path.resolve(o['reference-tool']), [gameCopy, out, path.resolve(script)],
+                          { encoding: 'utf8' });
+    if (run.error || run.status === null) fail('the headless reference did not run: ' + (run.error || run.signal));
+    fs.copyFileSync(script, path.join(out, 'script.keys'));
+    const presents = fs.readdirSync(out).filter((n) => /^present-\d+\.png$/.test(n)).sort()
+        .map((n) => n.slice(0, -4));
+    if (presents.length < 2) fail(`the headless run of ${script} presented fewer than two screens`);
+    console.log(`headless ${name}: ${presents.length} screens, exit status ${run.status}`);
+    return { dir: out, presents, status: run.status, trace: fs.readFileSync(path.join(out, 'trace.txt'), 'utf8') };
+  };
+  const headless = headlessRun(o.script, 'reference');
+  const fast = headlessRun(o['fast-script'], 'reference-fast');
+  const presents = headless.presents;
 
-  const server = await serve(o.site, reference);
+  const server = await serve(o.site, { reference: headless.dir, 'reference-fast': fast.dir });
   const base = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
     executablePath: process.env.TRIVORAM_CHROMIUM || '/usr/bin/chromium',
@@ -307,6 +319,7 @@ async function main() {
     }
     console.log(`storage: ${[...new Set(written)].join(', ')} kept across the reload`);
 
+    await fastRun(browser, base, fast);
     if (o.figures) await figures(page, base);
     if (problems.length) fail(problems.join('; '));
   } finally {
@@ -314,6 +327,41 @@ async function main() {
     server.close();
   }
   console.log('PASS');
+}
+
+// The fast test mode in a fresh profile: the page plays the script itself.
+async function fastRun(browser, base, reference) {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(recorder);
+    const started = Date.now();
+    await page.goto(base + 'index.html?trace&fast&script=/reference-fast/script.keys');
+    await waitFor(page, 'the fast run to end', () => window.__test.exit !== null, 30);
+    const status = await page.evaluate(() => window.__test.exit);
+    if (status !== reference.status) fail(`the fast run ended with ${status}, headless with ${reference.status}`);
+    const trace = (await readTrace(page)).split('\n');
+    // The headless run saves its final screen (it has a shot folder); the
+    // page has none to save it in.
+    const expected = reference.trace.split('\n').filter((line) => !/ shot final$/.test(line));
+    for (let i = 0; i < Math.max(trace.length, expected.length); ++i) {
+      if (trace[i] !== expected[i]) {
+        fail(`the fast run's trace differs at line ${i + 1}: "${trace[i]}" instead of "${expected[i]}"`);
+      }
+    }
+    const frames = await page.evaluate(() => window.__test.frames);
+    if (frames.length !== reference.presents.length) {
+      fail(`the fast run drew ${frames.length} frames, headless ${reference.presents.length}`);
+    }
+    for (let i = 0; i < frames.length; ++i) {
+      const want = await referenceFrame(page, reference.presents[i], 'reference-fast');
+      if (frames[i] !== want) fail(`fast frame ${i + 1}: ${difference(frames[i], want)}`);
+    }
+    console.log(`fast mode: ${trace.length - 1} trace lines and ${frames.length} frames as headless, ` +
+                `in ${Date.now() - started} ms`);
+  } finally {
+    await context.close();
+  }
 }
 
 // The page's main-thread CPU while the logo waits for a key (the sound

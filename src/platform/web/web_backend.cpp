@@ -87,6 +87,9 @@ EM_ASYNC_JS(int, storage_save, (const char* file), {
 
 EM_JS(void, page_stopped, (), { Module.trivoramPage.stopped(); });
 
+// The test mode (the address word ?fast): virtual time, as headless.
+EM_JS(int, page_fast, (), { return Module.trivoramPage.fast ? 1 : 0; });
+
 namespace platform::core {
 
 namespace {
@@ -97,6 +100,8 @@ constexpr int64_t SOUND_BACKLOG_LIMIT = SAMPLE_RATE / 4;
 // The longest single wait: keys are taken and the sound device is fed at
 // least this often.
 constexpr double LONGEST_WAIT_MS = 1000.0 / 64;
+// In the fast test mode the browser gets control back this often.
+constexpr double FAST_YIELD_MS = 10;
 
 // Whole ticks of this divisor in `us` microseconds.  128-bit, so nothing wraps.
 uint64_t ticks_in(uint64_t us, uint32_t divisor) {
@@ -117,7 +122,8 @@ class WebBackend : public Backend {
   void open() {
     start_ms_ = emscripten_get_now();
     rate_start_us_ = 0;
-    set_audio_queue(&changes_);
+    fast_ = page_fast() != 0;
+    if (!fast_) set_audio_queue(&changes_);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, on_key);
     storage_ = storage_open() != 0;
   }
@@ -125,6 +131,10 @@ class WebBackend : public Backend {
   ~WebBackend() override { stop(); }
 
   void idle() override {
+    if (fast_) {
+      fast_idle();
+      return;
+    }
     present_if_changed();
     run_due_ticks();
     feed_sound();
@@ -139,6 +149,10 @@ class WebBackend : public Backend {
   }
 
   void set_rate(uint32_t divisor) override {
+    if (fast_) {
+      set_current_divisor(divisor);
+      return;
+    }
     run_due_ticks();
     divisor_ = divisor;
     rate_start_us_ = now_us();
@@ -150,6 +164,7 @@ class WebBackend : public Backend {
   void set_tick_hook(void (*hook)()) override { tick_hook().store(hook); }
 
   uint64_t now_clocks() override {
+    if (fast_) return fast_clocks_;
     return static_cast<uint64_t>(static_cast<unsigned __int128>(now_us()) *
                                  TIME_UNITS_PER_SECOND / 1000000u);
   }
@@ -177,6 +192,21 @@ class WebBackend : public Backend {
   uint64_t now_us() const {
     const double ms = emscripten_get_now() - start_ms_;
     return ms > 0 ? static_cast<uint64_t>(ms * 1000.0) : 0;
+  }
+
+  // The fast test mode: every idle is exactly one tick of game time, as in
+  // the headless backend, so a key script (?script=) plays the same game as
+  // headless, frame for frame; the browser gets control back now and then.
+  // No sound: it would come many times too fast.
+  void fast_idle() {
+    present_if_changed();
+    fast_clocks_ += tick_time_units(current_divisor());
+    tick_boundary();
+    const double now = emscripten_get_now();
+    if (now - last_yield_ms_ >= FAST_YIELD_MS) {
+      last_yield_ms_ = now;
+      emscripten_sleep(0);
+    }
   }
 
   // Late (a busy game, a throttled tab): every missed tick still runs.
@@ -306,6 +336,9 @@ class WebBackend : public Backend {
 
   bool storage_ = false;
   bool stopped_ = false;
+  bool fast_ = false;
+  uint64_t fast_clocks_ = 0;
+  double last_yield_ms_ = 0;
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 // Module.trivoramPage).
 //
 // Address words: ?off starts with the game's sound off, ?mono in monochrome,
-// ?volume=N sets the speaker's volume (0-100, default 40), ?trace writes the
-// platform's event trace to /tmp/trace.txt inside the page (for tests).
+// ?volume=N sets the speaker's volume (0-100, default 40).  For tests: ?trace
+// writes the platform's event trace to /tmp/trace.txt inside the page,
+// ?script=URL plays that key script (the --keys language), ?fast runs virtual
+// time as the headless game does (one tick per wait, no sound).
 (function () {
   'use strict';
 
@@ -227,6 +229,8 @@
   if (query.has('trace')) args.push('--trace', '/tmp/trace.txt');
   const volume = query.get('volume');
   if (volume !== null && /^\d+$/.test(volume)) args.push('--volume', volume);
+  const script = query.get('script');
+  if (script) args.push('--keys', '/tmp/session.keys');
   if (query.has('off')) args.push('OFF');
   if (query.has('mono')) args.push('MONO');
 
@@ -258,6 +262,7 @@
       toggleFullscreen,
       soundCheck,
       ticks: () => window.Module._trivoram_ticks(),
+      fast: query.has('fast'),
       stopped: () => {
         if (sound.context) sound.context.suspend().catch(() => {});
       },
@@ -274,11 +279,22 @@
   });
   document.getElementById('again').addEventListener('click', () => window.location.reload());
 
+  function load() {
+    const element = document.createElement('script');
+    element.src = 'trivoram.js';
+    element.onerror = () => {
+      status.textContent = 'The game could not be loaded (trivoram.js is missing).';
+    };
+    document.body.appendChild(element);
+  }
+
   fit();
-  const script = document.createElement('script');
-  script.src = 'trivoram.js';
-  script.onerror = () => {
-    status.textContent = 'The game could not be loaded (trivoram.js is missing).';
-  };
-  document.body.appendChild(script);
+  if (script) {
+    fetch(script).then((response) => response.text()).then((text) => {
+      window.Module.preRun = [() => window.Module.FS.writeFile('/tmp/session.keys', text)];
+      load();
+    });
+  } else {
+    load();
+  }
 })();
