@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/state.h"
+#include "state/state.h"
 
 namespace {
 

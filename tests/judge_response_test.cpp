@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "input/keyboard.h"
 #include "judging/judge.h"
 #include "sound/timer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "input/keyboard.h"
 #include "platform/core.h"

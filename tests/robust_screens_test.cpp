@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "game/title.h"
+#include "state/state.h"
+#include "screens/title.h"
 #include "graphics/graphics.h"
 #include "questions/questions.h"
 #include "screens/board.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "game/title.h"
+#include "state/state.h"
+#include "screens/title.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"

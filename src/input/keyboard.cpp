@@ -6,8 +6,8 @@
 // moves the virtual clock on.
 #include "input/keyboard.h"
 
-#include "game/state.h"
-#include "game/title.h"
+#include "state/state.h"
+#include "screens/title.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "screens/compose.h"

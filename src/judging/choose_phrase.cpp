@@ -1,6 +1,6 @@
 // The phrasing key: one key picks a group of openings, and it must be the
 // group that holds the clue's stored phrasing.
-#include "game/state.h"
+#include "state/state.h"
 #include "input/keyboard.h"
 #include "judging/judge.h"
 #include "sound/tunes.h"

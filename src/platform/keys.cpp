@@ -237,12 +237,18 @@ KeyPress Monkey::next() {
       const char base = below(2) ? 'a' : 'A';
       key_by_name(std::string(1, static_cast<char>(base + below(26))), key);
     } else if (roll < 72) {
-      key_by_name(below(2) ? "y" : "n", key);
-    } else if (roll < 85) {
+      // The answers of the letter questions: yes or no, male or female.
+      static constexpr const char* LETTERS[] = {"y", "n", "Y", "N", "m", "f"};
+      key_by_name(LETTERS[below(6)], key);
+    } else if (roll < 84) {
       key_by_name("RETURN", key);
-    } else if (roll < 91) {
+    } else if (roll < 90) {
       key_by_name("BACKSPACE", key);
-    } else if (roll < 95) {
+    } else if (roll < 93) {
+      // The keys of the champions list.
+      static constexpr const char* LIST_KEYS[] = {"UP", "DOWN", "ESC"};
+      key_by_name(LIST_KEYS[below(3)], key);
+    } else if (roll < 96) {
       key_by_name("F9", key);
     } else {
       key_by_name("END", key);

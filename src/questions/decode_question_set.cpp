@@ -1,7 +1,7 @@
 // The decoder's entry for the game: the question-set buffer into the board
 // tables.  Kept apart from the set choice so that the fuzz target can build
 // it without the file and timer code.
-#include "game/state.h"
+#include "state/state.h"
 #include "questions/questions.h"
 #include "screens/resources.h"
 

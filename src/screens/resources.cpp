@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "game/fatal.h"
-#include "game/state.h"
+#include "screens/fatal.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "platform/files.h"
 #include "screens/compose.h"

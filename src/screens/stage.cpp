@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "graphics/graphics.h"
 #include "screens/compose.h"
 #include "screens/figures.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "questions/questions.h"
 #include "screens/resources.h"
 

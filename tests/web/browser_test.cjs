@@ -139,6 +139,40 @@ function recorder() {
     return parts.join('');
   };
   window.__test.rgbOf = rgbOf;
+  // A reference PNG decoded by the browser, in the same form as the frames.
+  window.__test.load = async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    return rgbOf(data, image.width, image.height, image.width, image.height);
+  };
+  // Where two frames differ, for a failure message; null when they do not.
+  window.__test.diff = (a, b) => {
+    if (a === b) return null;
+    if (!a || !b) return 'no frame to compare';
+    let count = 0;
+    let first = -1;
+    for (let i = 0; i < a.length; i += 6) {
+      if (a.substr(i, 6) !== b.substr(i, 6)) {
+        if (first < 0) first = i / 6;
+        ++count;
+      }
+    }
+    return `${count} pixels differ, the first at (${first % 320}, ${Math.floor(first / 320)}): ` +
+           `#${a.substr(first * 6, 6)} instead of #${b.substr(first * 6, 6)}`;
+  };
+  // Loads the reference frames of a folder by name into __test.refs.
+  window.__test.refs = {};
+  window.__test.loadAll = async (folder, names) => {
+    const images = await Promise.all(names.map((n) => window.__test.load(`/${folder}/${n}.png`)));
+    names.forEach((n, i) => { window.__test.refs[`${folder}/${n}`] = images[i]; });
+  };
   document.addEventListener('DOMContentLoaded', () => {
     const canvas = document.getElementById('screen');
     canvas.addEventListener('trivoram-present', () => {
@@ -151,33 +185,16 @@ function recorder() {
   });
 }
 
-// A reference PNG decoded by the browser, in the same form as the frames.
-async function referenceFrame(page, name, folder = 'reference') {
-  return page.evaluate(async (url) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
-    return window.__test.rgbOf(data, image.width, image.height, image.width, image.height);
-  }, `/${folder}/${name}.png`);
-}
-
-// Where two frames differ, for the failure message.
-function difference(a, b) {
-  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
-    if (a.substr(i * 6, 6) !== b.substr(i * 6, 6)) {
-      const count = [...Array(WIDTH * HEIGHT).keys()]
-          .filter((k) => a.substr(k * 6, 6) !== b.substr(k * 6, 6)).length;
-      return `${count} pixels differ, the first at (${i % WIDTH}, ${Math.floor(i / WIDTH)}): ` +
-             `#${a.substr(i * 6, 6)} instead of #${b.substr(i * 6, 6)}`;
+// Compares frames in the page: `pairs` of [frame index, reference key];
+// the first difference, or null.
+function compareInPage(page, pairs) {
+  return page.evaluate((list) => {
+    for (const [index, key] of list) {
+      const d = window.__test.diff(window.__test.frames[index], window.__test.refs[key]);
+      if (d) return { index, key, d };
     }
-  }
-  return 'equal';
+    return null;
+  }, pairs);
 }
 
 async function waitFor(page, what, test, seconds) {
@@ -251,14 +268,12 @@ async function main() {
     const firstFrameMs = await page.evaluate(() => window.__test.times[0]);
     console.log(`first frame ${firstFrameMs.toFixed(0)} ms after navigation`);
 
-    const expected = {};
-    for (const name of presents) expected[name] = await referenceFrame(page, name);
-    const frame = (i) => page.evaluate((k) => window.__test.frames[k], i);
-    const first = await frame(0);
-    if (first !== expected[presents[0]]) fail('the first frame is not the title: ' + difference(first, expected[presents[0]]));
+    await page.evaluate(([f, n]) => window.__test.loadAll(f, n), ['reference', presents]);
+    const opening = await compareInPage(page, [[0, 'reference/' + presents[0]]]);
+    if (opening) fail('the first frame is not the title: ' + opening.d);
     await waitFor(page, 'the second frame', () => window.__test.frames.length >= 2, 10);
-    const second = await frame(1);
-    if (second !== expected[presents[1]]) fail('the second frame is not the logo: ' + difference(second, expected[presents[1]]));
+    const logo = await compareInPage(page, [[1, 'reference/' + presents[1]]]);
+    if (logo) fail('the second frame is not the logo: ' + logo.d);
     console.log('title and logo: equal to the headless frames, pixel for pixel');
 
     // A key no game reads (Shift makes nothing) starts the sound device; the
@@ -281,15 +296,21 @@ async function main() {
       } else if (step.kind === 'key') {
         await page.keyboard.press(step.key);
       } else if (step.kind === 'type') {
-        await page.keyboard.type(step.text);
+        // A typist's pace, as headless offers one key a tick: every echo of
+        // a typed character is drawn before the next key comes.
+        await page.keyboard.type(step.text, { delay: 60 });
       } else {
-        const shot = await referenceFrame(page, step.name);
+        await page.evaluate((n) => window.__test.loadAll('reference', [n]), step.name);
         try {
-          await page.waitForFunction((s) => window.__test.frames[window.__test.frames.length - 1] === s,
-                                     shot, { timeout: 15000, polling: 50 });
+          await page.waitForFunction((key) => {
+            const frames = window.__test.frames;
+            return frames[frames.length - 1] === window.__test.refs[key];
+          }, 'reference/' + step.name, { timeout: 15000, polling: 50 });
         } catch (e) {
-          const last = await page.evaluate(() => window.__test.frames[window.__test.frames.length - 1]);
-          fail(`the canvas never showed the shot ${step.name}: ${difference(last, shot)}`);
+          const d = await page.evaluate((key) => window.__test.diff(
+              window.__test.frames[window.__test.frames.length - 1], window.__test.refs[key]),
+              'reference/' + step.name);
+          fail(`the canvas never showed the shot ${step.name}: ${d}`);
         }
         console.log(`shot ${step.name}: shown`);
       }
@@ -300,13 +321,17 @@ async function main() {
       const status = await page.evaluate(() => window.__test.exit);
       if (status !== headless.status) fail(`the game ended with ${status}, headless with ${headless.status}`);
     }
-    const frames = await page.evaluate(() => window.__test.frames);
-    let at = 0;
-    for (const name of presents) {
-      while (at < frames.length && frames[at] !== expected[name]) ++at;
-      if (at === frames.length) fail(`${name} of the headless run never appeared on the canvas (in order)`);
-    }
-    console.log(`all ${presents.length} headless screens appeared in order among ${frames.length} frames`);
+    const order = await page.evaluate((keys) => {
+      const frames = window.__test.frames;
+      let at = 0;
+      for (const key of keys) {
+        while (at < frames.length && frames[at] !== window.__test.refs[key]) ++at;
+        if (at === frames.length) return { missing: key, count: frames.length };
+      }
+      return { count: frames.length };
+    }, presents.map((n) => 'reference/' + n));
+    if (order.missing) fail(`${order.missing} of the headless run never appeared on the canvas (in order)`);
+    console.log(`all ${presents.length} headless screens appeared in order among ${order.count} frames`);
 
     // Storage: what the first visit wrote is there on the next.
     const written = [...(await readTrace(page)).matchAll(/ file-write (\S+)/g)].map((m) => m[1]);
@@ -331,13 +356,14 @@ async function main() {
 
 // The fast test mode in a fresh profile: the page plays the script itself.
 async function fastRun(browser, base, reference) {
-  const context = await browser.newContext();
+  const context = await browser.newContext({ viewport: { width: 400, height: 600 } });
   try {
     const page = await context.newPage();
     await page.addInitScript(recorder);
     const started = Date.now();
     await page.goto(base + 'index.html?trace&fast&script=/reference-fast/script.keys');
     await waitFor(page, 'the fast run to end', () => window.__test.exit !== null, 30);
+    const played = Date.now() - started;
     const status = await page.evaluate(() => window.__test.exit);
     if (status !== reference.status) fail(`the fast run ended with ${status}, headless with ${reference.status}`);
     const trace = (await readTrace(page)).split('\n');
@@ -349,16 +375,15 @@ async function fastRun(browser, base, reference) {
         fail(`the fast run's trace differs at line ${i + 1}: "${trace[i]}" instead of "${expected[i]}"`);
       }
     }
-    const frames = await page.evaluate(() => window.__test.frames);
-    if (frames.length !== reference.presents.length) {
-      fail(`the fast run drew ${frames.length} frames, headless ${reference.presents.length}`);
+    await page.evaluate(([f, n]) => window.__test.loadAll(f, n), ['reference-fast', reference.presents]);
+    const count = await page.evaluate(() => window.__test.frames.length);
+    if (count !== reference.presents.length) {
+      fail(`the fast run drew ${count} frames, headless ${reference.presents.length}`);
     }
-    for (let i = 0; i < frames.length; ++i) {
-      const want = await referenceFrame(page, reference.presents[i], 'reference-fast');
-      if (frames[i] !== want) fail(`fast frame ${i + 1}: ${difference(frames[i], want)}`);
-    }
-    console.log(`fast mode: ${trace.length - 1} trace lines and ${frames.length} frames as headless, ` +
-                `in ${Date.now() - started} ms`);
+    const unequal = await compareInPage(page, reference.presents.map((n, i) => [i, 'reference-fast/' + n]));
+    if (unequal) fail(`fast frame ${unequal.index + 1} is not ${unequal.key}: ${unequal.d}`);
+    console.log(`fast mode: ${trace.length - 1} trace lines and ${count} frames as headless; ` +
+                `played in ${played} ms, checked in ${Date.now() - started - played} ms`);
   } finally {
     await context.close();
   }

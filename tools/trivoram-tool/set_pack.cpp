@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "questions/questions.h"
 #include "set_model.h"
 

@@ -19,9 +19,6 @@ file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS
 add_library(trivoram_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(trivoram_platform PUBLIC src)
 
-file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
-  src/game/*.cpp src/questions/*.cpp src/judging/*.cpp src/champions/*.cpp
-  src/sound/*.cpp src/graphics/*.cpp src/screens/*.cpp src/input/*.cpp)
 add_library(trivoram_core STATIC ${CORE_SOURCES})
 target_include_directories(trivoram_core PUBLIC src)
 target_link_libraries(trivoram_core PUBLIC trivoram_platform)
@@ -30,14 +27,13 @@ target_link_libraries(trivoram_core PUBLIC trivoram_platform)
 # champs.kv a native game left in that directory (the browser keeps its own).
 set(data_dir ${CMAKE_BINARY_DIR}/data)
 set(data_stamp ${CMAKE_BINARY_DIR}/data.stamp)
-add_custom_command(
-  OUTPUT ${data_stamp}
+# Always looked at; the package is remade only when a data file changed.
+add_custom_target(web_data
   COMMAND ${CMAKE_COMMAND} -DFROM=${TRIVORAM_WEB_DATA} -DTO=${data_dir} -DSTAMP=${data_stamp}
           -P ${web}/copy-data.cmake
-  DEPENDS ${web}/copy-data.cmake ${TRIVORAM_WEB_DATA}/mono.dat
+  BYPRODUCTS ${data_stamp}
   COMMENT "Gathering the data files for the page"
   VERBATIM)
-add_custom_target(web_data DEPENDS ${data_stamp})
 
 add_executable(trivoram src/main.cpp)
 target_link_libraries(trivoram PRIVATE trivoram_core)

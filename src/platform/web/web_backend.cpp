@@ -90,6 +90,13 @@ EM_JS(void, page_stopped, (), { Module.trivoramPage.stopped(); });
 // The test mode (the address word ?fast): virtual time, as headless.
 EM_JS(int, page_fast, (), { return Module.trivoramPage.fast ? 1 : 0; });
 
+// The wall clock's time of day: milliseconds since local midnight.
+EM_JS(double, local_time_of_day_ms, (), {
+  const now = new Date();
+  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
+         now.getMilliseconds();
+});
+
 namespace platform::core {
 
 namespace {
@@ -115,14 +122,22 @@ uint64_t tick_due_us(uint64_t n, uint32_t divisor) {
   return static_cast<uint64_t>((num + TIMER_CLOCK_HZ - 1) / TIMER_CLOCK_HZ);
 }
 
+// The wall clock's time of day in game-time units since local midnight.
+uint64_t wall_time_of_day_units() {
+  const double ms = local_time_of_day_ms();
+  return ms > 0 ? static_cast<uint64_t>(ms * (TIME_UNITS_PER_SECOND / 1000.0)) : 0;
+}
+
 class WebBackend : public Backend {
  public:
-  explicit WebBackend(const Options& options) : tone_(options.volume) {}
+  explicit WebBackend(const Options& options)
+      : tone_(options.volume),
+        day_start_(static_cast<uint64_t>(options.clock_seconds) * TIME_UNITS_PER_SECOND) {}
 
   void open() {
     start_ms_ = emscripten_get_now();
-    rate_start_us_ = 0;
     fast_ = page_fast() != 0;
+    rate_start_us_ = standard_rate_start(0);
     if (!fast_) set_audio_queue(&changes_);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, on_key);
     storage_ = storage_open() != 0;
@@ -138,8 +153,8 @@ class WebBackend : public Backend {
     present_if_changed();
     run_due_ticks();
     feed_sound();
-    const uint64_t next = rate_start_us_ + tick_due_us(processed_ + 1, divisor_);
-    const uint64_t now = now_us();
+    const int64_t next = rate_start_us_ + static_cast<int64_t>(tick_due_us(processed_ + 1, divisor_));
+    const int64_t now = now_us();
     const double wait_ms = next > now ? static_cast<double>(next - now) / 1000.0 : 0.0;
     // Back to the browser until the next tick; a key is taken at the latest
     // then (a wait that a key could cut short costs more than it saves).
@@ -155,7 +170,8 @@ class WebBackend : public Backend {
     }
     run_due_ticks();
     divisor_ = divisor;
-    rate_start_us_ = now_us();
+    const int64_t now = now_us();
+    rate_start_us_ = divisor == STANDARD_TIMER_DIVISOR ? standard_rate_start(now) : now;
     processed_ = 0;
     set_current_divisor(divisor);
   }
@@ -165,9 +181,19 @@ class WebBackend : public Backend {
 
   uint64_t now_clocks() override {
     if (fast_) return fast_clocks_;
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(now_us()) *
-                                 TIME_UNITS_PER_SECOND / 1000000u);
+    const int64_t us = now_us();
+    return us > 0 ? static_cast<uint64_t>(static_cast<unsigned __int128>(us) *
+                                          TIME_UNITS_PER_SECOND / 1000000u)
+                  : 0;
   }
+
+  // The fast test mode's day starts at a fixed time (Options::clock_seconds),
+  // as headless, so that the game's random choices are the same.
+  uint32_t time_of_day_ticks() override {
+    return standard_ticks_of_day(fast_ ? day_start_ + fast_clocks_ : wall_time_of_day_units());
+  }
+
+  void present() override { present_if_changed(); }
 
   void video_changed() override {
     force_present_ = true;
@@ -189,9 +215,16 @@ class WebBackend : public Backend {
  private:
   // ------------------------------------------------------------ time
 
-  uint64_t now_us() const {
-    const double ms = emscripten_get_now() - start_ms_;
-    return ms > 0 ? static_cast<uint64_t>(ms * 1000.0) : 0;
+  // Microseconds since the backend started.
+  int64_t now_us() const { return static_cast<int64_t>((emscripten_get_now() - start_ms_) * 1000.0); }
+
+  // At the standard rate the ticks fall when the time-of-day count changes,
+  // so a wait for the next tick wakes as the count moves on: the rate starts
+  // up to one tick before `now`.
+  static int64_t standard_rate_start(int64_t now) {
+    const uint64_t into_tick = wall_time_of_day_units() % STANDARD_TICK_TIME_UNITS;
+    return now - static_cast<int64_t>(static_cast<unsigned __int128>(into_tick) * 1000000u /
+                                      TIME_UNITS_PER_SECOND);
   }
 
   // The fast test mode: every idle is exactly one tick of game time, as in
@@ -211,8 +244,9 @@ class WebBackend : public Backend {
 
   // Late (a busy game, a throttled tab): every missed tick still runs.
   void run_due_ticks() {
-    const uint64_t now = now_us();
-    const uint64_t due = now > rate_start_us_ ? ticks_in(now - rate_start_us_, divisor_) : 0;
+    const int64_t now = now_us();
+    const uint64_t due =
+        now > rate_start_us_ ? ticks_in(static_cast<uint64_t>(now - rate_start_us_), divisor_) : 0;
     while (processed_ < due) {
       ++processed_;
       tick_boundary();
@@ -320,7 +354,7 @@ class WebBackend : public Backend {
   }
 
   double start_ms_ = 0;
-  uint64_t rate_start_us_ = 0;
+  int64_t rate_start_us_ = 0;  // may lie before the start (see standard_rate_start)
   uint32_t divisor_ = STANDARD_TIMER_DIVISOR;
   uint64_t processed_ = 0;
 
@@ -338,6 +372,7 @@ class WebBackend : public Backend {
   bool stopped_ = false;
   bool fast_ = false;
   uint64_t fast_clocks_ = 0;
+  uint64_t day_start_;  // fast mode: time of day at clock 0, in game-time units
   double last_yield_ms_ = 0;
 };
 

@@ -1,8 +1,7 @@
-#include "game/state.h"
+#include "state/state.h"
 
 #include <cstring>
 
-#include "champions/champions.h"
 
 namespace tv {
 
@@ -17,6 +16,7 @@ int32_t prior_winnings[3];
 int16_t used[CATEGORIES][ROWS];
 RoundTable round_tables[2];
 char final_responses[3][80];
+ChampionRecord champions[11];
 
 const int32_t clue_values[2][ROWS] = {{100, 200, 300, 400, 500}, {200, 400, 600, 800, 1000}};
 const char* const computer_names[5] = {"ROB", "WALLY", "NORMA", "BASIL", "TESS"};

@@ -1,6 +1,6 @@
 // The two screens that frame a run: the title with its credits, and the
 // closing thanks.
-#include "game/title.h"
+#include "screens/title.h"
 
 #include "graphics/graphics.h"
 #include "input/keyboard.h"

@@ -21,6 +21,18 @@ struct Contestant {
   int16_t computer;   // 1 for a computer-played contestant
 };
 
+// One entry of the champions register, the same 16 bytes in memory and in
+// "champs.kv" (winnings, character and gender little-endian).
+#pragma pack(push, 1)
+struct ChampionRecord {
+  char name[8];       // NUL-terminated, at most 7 characters; empty = free slot
+  int32_t winnings;
+  int16_t character;
+  int16_t gender;
+};
+#pragma pack(pop)
+static_assert(sizeof(ChampionRecord) == 16, "the file's record is 16 bytes");
+
 struct RoundTable {
   char category[7][50];
   char clue[7][5][120];
@@ -39,6 +51,9 @@ extern int32_t prior_winnings[3];
 extern int16_t used[CATEGORIES][ROWS];
 extern RoundTable round_tables[2];
 extern char final_responses[3][80];
+// The champions register: slots 0..9 hold champions, richest first; the first
+// empty name ends the list; slot 10 is never filled and ends a full list.
+extern ChampionRecord champions[11];
 
 extern const int32_t clue_values[2][ROWS];
 extern const char* const computer_names[5];

@@ -1,4 +1,4 @@
-#include "game/fatal.h"
+#include "screens/fatal.h"
 
 #include <string>
 
