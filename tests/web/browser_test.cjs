@@ -384,6 +384,18 @@ async function fastRun(browser, base, reference) {
     if (unequal) fail(`fast frame ${unequal.index + 1} is not ${unequal.key}: ${unequal.d}`);
     console.log(`fast mode: ${trace.length - 1} trace lines and ${count} frames as headless; ` +
                 `played in ${played} ms, checked in ${Date.now() - started - played} ms`);
+
+    // Whatever the script made the game write (the champions register, once
+    // it plays a whole game) is read back when the page is loaded again.
+    const written = [...new Set(trace.map((l) => / file-write (\S+)/.exec(l)).filter((m) => m)
+                                     .map((m) => m[1]))];
+    await page.reload();
+    await waitFor(page, 'the fast run after the reload to end', () => window.__test.exit !== null, 30);
+    const again = await readTrace(page);
+    for (const name of written) {
+      if (!again.includes(' file-read ' + name)) fail(`${name} written in the fast run was not read after the reload`);
+    }
+    console.log(`fast mode storage: ${written.join(', ')} kept across the reload`);
   } finally {
     await context.close();
   }
