@@ -27,18 +27,16 @@
 // ------------------------------------------------------------ the page's side
 
 // 320 x 200 RGBA pixels to show on the canvas.
-EM_JS(void, page_present, (const uint8_t* rgba), {
-  Module.trivoramPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
-});
+EM_JS(void, page_present, (const uint8_t* rgba),
+      { Module.trivoramPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4)); });
 
 // Graphics mode shows the canvas; text mode the console's lines.
 EM_JS(void, page_show_graphics, (int on), { Module.trivoramPage.showGraphics(!!on); });
 
 // Speaker samples, 48 kHz mono, for the sound device (dropped while the
 // browser has not let sound start yet); silence goes as a bare count.
-EM_JS(void, page_sound, (const int16_t* samples, int count), {
-  Module.trivoramPage.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
-});
+EM_JS(void, page_sound, (const int16_t* samples, int count),
+      { Module.trivoramPage.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 EM_JS(void, page_silence, (int count), { Module.trivoramPage.sound(count); });
 
 EM_JS(void, page_toggle_fullscreen, (), { Module.trivoramPage.toggleFullscreen(); });
@@ -51,7 +49,7 @@ EM_ASYNC_JS(int, storage_open, (), {
   try {
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
-    const failure = await new Promise(done => FS.syncfs(true, done));
+    const failure = await new Promise(done = > FS.syncfs(true, done));
     if (failure) throw failure;
     for (const name of FS.readdir('/save')) {
       const path = '/save/' + name;
@@ -76,7 +74,7 @@ EM_ASYNC_JS(int, storage_save, (const char* file), {
     } else if (FS.analyzePath(path).exists) {
       FS.unlink(path);
     }
-    const failure = await new Promise(done => FS.syncfs(false, done));
+    const failure = await new Promise(done = > FS.syncfs(false, done));
     if (failure) throw failure;
     return 1;
   } catch (e) {
@@ -153,7 +151,8 @@ class WebBackend : public Backend {
     present_if_changed();
     run_due_ticks();
     feed_sound();
-    const int64_t next = rate_start_us_ + static_cast<int64_t>(tick_due_us(processed_ + 1, divisor_));
+    const int64_t next =
+        rate_start_us_ + static_cast<int64_t>(tick_due_us(processed_ + 1, divisor_));
     const int64_t now = now_us();
     const double wait_ms = next > now ? static_cast<double>(next - now) / 1000.0 : 0.0;
     // Back to the browser until the next tick; a key is taken at the latest
@@ -216,7 +215,9 @@ class WebBackend : public Backend {
   // ------------------------------------------------------------ time
 
   // Microseconds since the backend started.
-  int64_t now_us() const { return static_cast<int64_t>((emscripten_get_now() - start_ms_) * 1000.0); }
+  int64_t now_us() const {
+    return static_cast<int64_t>((emscripten_get_now() - start_ms_) * 1000.0);
+  }
 
   // At the standard rate the ticks fall when the time-of-day count changes,
   // so a wait for the next tick wakes as the count moves on: the rate starts
@@ -345,7 +346,8 @@ class WebBackend : public Backend {
       done += chunk;
       sound_position_ += static_cast<int64_t>(chunk);
     }
-    const bool silent = std::all_of(samples_.begin(), samples_.end(), [](int16_t v) { return v == 0; });
+    const bool silent =
+        std::all_of(samples_.begin(), samples_.end(), [](int16_t v) { return v == 0; });
     if (silent) {
       page_silence(static_cast<int>(count));
     } else {
