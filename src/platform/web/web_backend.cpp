@@ -26,6 +26,9 @@
 
 // ------------------------------------------------------------ the page's side
 
+// The bodies below are JavaScript, which the C++ formatter would break.
+// clang-format off
+
 // 320 x 200 RGBA pixels to show on the canvas.
 EM_JS(void, page_present, (const uint8_t* rgba),
       { Module.trivoramPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4)); });
@@ -49,7 +52,7 @@ EM_ASYNC_JS(int, storage_open, (), {
   try {
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
-    const failure = await new Promise(done = > FS.syncfs(true, done));
+    const failure = await new Promise(done => FS.syncfs(true, done));
     if (failure) throw failure;
     for (const name of FS.readdir('/save')) {
       const path = '/save/' + name;
@@ -74,7 +77,7 @@ EM_ASYNC_JS(int, storage_save, (const char* file), {
     } else if (FS.analyzePath(path).exists) {
       FS.unlink(path);
     }
-    const failure = await new Promise(done = > FS.syncfs(false, done));
+    const failure = await new Promise(done => FS.syncfs(false, done));
     if (failure) throw failure;
     return 1;
   } catch (e) {
@@ -94,6 +97,8 @@ EM_JS(double, local_time_of_day_ms, (), {
   return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
          now.getMilliseconds();
 });
+
+// clang-format on
 
 namespace platform::core {
 
