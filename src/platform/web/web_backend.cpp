@@ -107,9 +107,8 @@ namespace {
 // Past this much unplayed sound (a tab woken after a long sleep) the backlog
 // is skipped rather than played late.
 constexpr int64_t SOUND_BACKLOG_LIMIT = SAMPLE_RATE / 4;
-// The longest single wait: keys are taken and the sound device is fed at
-// least this often.
-constexpr double LONGEST_WAIT_MS = 1000.0 / 64;
+// A bound on any single wait, whatever the clock says.
+constexpr double LONGEST_WAIT_MS = 100;
 // In the fast test mode the browser gets control back this often.
 constexpr double FAST_YIELD_MS = 10;
 
@@ -156,12 +155,16 @@ class WebBackend : public Backend {
     present_if_changed();
     run_due_ticks();
     feed_sound();
+    // Back to the browser until the next tick, or at the game rate the one
+    // after it: both ticks still run, each at its own place on the sound's
+    // timeline, and the game's waits count ticks, not wake-ups; so the tab
+    // wakes 32 times a second and sleeps in between.  A key is taken at the
+    // next wake-up (a wait that a key could cut short costs more than it saves).
+    const uint64_t reach = divisor_ == GAME_TIMER_DIVISOR ? 2 : 1;
     const int64_t next =
-        rate_start_us_ + static_cast<int64_t>(tick_due_us(processed_ + 1, divisor_));
+        rate_start_us_ + static_cast<int64_t>(tick_due_us(processed_ + reach, divisor_));
     const int64_t now = now_us();
     const double wait_ms = next > now ? static_cast<double>(next - now) / 1000.0 : 0.0;
-    // Back to the browser until the next tick; a key is taken at the latest
-    // then (a wait that a key could cut short costs more than it saves).
     emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(wait_ms, LONGEST_WAIT_MS))));
     run_due_ticks();
     feed_sound();
