@@ -33,7 +33,8 @@ fi
 
 # Run from inside another build, the make flags of that build are not ours.
 unset MAKEFLAGS MFLAGS MAKELEVEL
-emcmake cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRIVORAM_WEB_DATA="$data" >/dev/null
+# Small rather than fast: the download is what a player waits for.
+emcmake cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DTRIVORAM_WEB_DATA="$data" >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "The site is in $build/site/"
 
