@@ -429,8 +429,11 @@ async function figures(page, base) {
   console.log(`CPU while waiting in silence: ${share(c, d)} % of a core`);
   await page.waitForTimeout(25000);
   const ticksB = await ticks();
-  const rate = ((ticksB[0] - ticksA[0]) * 1000) / (ticksB[1] - ticksA[1]);
-  console.log(`ticks: ${ticksB[0] - ticksA[0]} in ${((ticksB[1] - ticksA[1]) / 1000).toFixed(2)} s = ${rate.toFixed(3)} Hz`);
+  const ticks64 = ticksB[0] - ticksA[0];
+  const seconds = (ticksB[1] - ticksA[1]) / 1000;
+  // The count is read between wake-ups, two ticks apart at the game rate.
+  console.log(`ticks: ${ticks64} in ${seconds.toFixed(3)} s = ${(ticks64 / seconds).toFixed(3)} Hz; ` +
+              `${(ticks64 - 64 * seconds).toFixed(1)} ticks from 64 Hz exactly (read to within 2)`);
 }
 
 main().catch((e) => fail(e.stack || String(e)));
