@@ -17,8 +17,10 @@
 //    a reload (the browser's storage kept it).
 // 5. In a fresh browser profile, the page plays the --fast-script itself in
 //    its fast test mode (virtual time, one tick per wait, as headless): its
-//    event trace must equal the headless run's of the same script line for
-//    line, and its frames the headless frames one for one.
+//    event trace (with every frame's hash) must equal the headless run's of
+//    the same script line for line, it must draw as many frames, the first
+//    few equal to the headless ones pixel for pixel, and what it wrote must
+//    be read back after a reload.
 // --figures also measures the page's CPU while the game waits for a key and
 // the tick rate over 60 s (about 80 s in all), for the README's figures.
 //
@@ -30,8 +32,8 @@ const http = require('http');
 const path = require('path');
 const { spawnSync } = require('child_process');
 
-const WIDTH = 320;
-const HEIGHT = 200;
+// Frames of the fast run compared pixel by pixel; the rest by the trace.
+const FAST_READ_BACK = 8;
 
 function fail(message) {
   console.error('FAIL: ' + message);
@@ -123,7 +125,7 @@ function serve(site, extra) {
 // Installed before the page's own scripts: every frame drawn is read back
 // from the visible canvas at the centre of each of the game's pixels (the
 // canvas shows them scaled, without smoothing) as one string of RGB hex.
-function recorder() {
+function recorder(FAST_READ_BACK) {
   window.__test = { frames: [], times: [], exit: null };
   const rgbOf = (data, width, height, sourceWidth, sourceHeight) => {
     const parts = new Array(sourceWidth * sourceHeight);
@@ -175,10 +177,17 @@ function recorder() {
   };
   document.addEventListener('DOMContentLoaded', () => {
     const canvas = document.getElementById('screen');
+    // The fast mode draws thousands of frames in a whole game: only its
+    // first few are read back (the trace names every frame by its hash).
+    const readBack = new URLSearchParams(location.search).has('fast') ? FAST_READ_BACK : Infinity;
     canvas.addEventListener('trivoram-present', () => {
-      const context = canvas.getContext('2d');
-      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      window.__test.frames.push(rgbOf(data, canvas.width, canvas.height, 320, 200));
+      let frame = null;
+      if (window.__test.frames.length < readBack) {
+        const context = canvas.getContext('2d');
+        const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        frame = rgbOf(data, canvas.width, canvas.height, 320, 200);
+      }
+      window.__test.frames.push(frame);
       window.__test.times.push(performance.now());
     });
     canvas.addEventListener('trivoram-exit', (event) => { window.__test.exit = event.detail; });
@@ -260,7 +269,7 @@ async function main() {
     const problems = [];
     page.on('pageerror', (e) => problems.push('page error: ' + e.message));
     page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
-    await page.addInitScript(recorder);
+    await page.addInitScript(recorder, FAST_READ_BACK);
     const steps = readScript(o.script);
 
     await page.goto(base + 'index.html?trace');
@@ -359,7 +368,7 @@ async function fastRun(browser, base, reference) {
   const context = await browser.newContext({ viewport: { width: 400, height: 600 } });
   try {
     const page = await context.newPage();
-    await page.addInitScript(recorder);
+    await page.addInitScript(recorder, FAST_READ_BACK);
     const started = Date.now();
     await page.goto(base + 'index.html?trace&fast&script=/reference-fast/script.keys');
     await waitFor(page, 'the fast run to end', () => window.__test.exit !== null, 30);
@@ -375,14 +384,16 @@ async function fastRun(browser, base, reference) {
         fail(`the fast run's trace differs at line ${i + 1}: "${trace[i]}" instead of "${expected[i]}"`);
       }
     }
-    await page.evaluate(([f, n]) => window.__test.loadAll(f, n), ['reference-fast', reference.presents]);
     const count = await page.evaluate(() => window.__test.frames.length);
     if (count !== reference.presents.length) {
       fail(`the fast run drew ${count} frames, headless ${reference.presents.length}`);
     }
-    const unequal = await compareInPage(page, reference.presents.map((n, i) => [i, 'reference-fast/' + n]));
+    const compared = reference.presents.slice(0, FAST_READ_BACK);
+    await page.evaluate(([f, n]) => window.__test.loadAll(f, n), ['reference-fast', compared]);
+    const unequal = await compareInPage(page, compared.map((n, i) => [i, 'reference-fast/' + n]));
     if (unequal) fail(`fast frame ${unequal.index + 1} is not ${unequal.key}: ${unequal.d}`);
-    console.log(`fast mode: ${trace.length - 1} trace lines and ${count} frames as headless; ` +
+    console.log(`fast mode: ${trace.length - 1} trace lines and ${count} frames as headless ` +
+                `(the first ${compared.length} pixel for pixel); ` +
                 `played in ${played} ms, checked in ${Date.now() - started - played} ms`);
 
     // Whatever the script made the game write (the champions register, once
