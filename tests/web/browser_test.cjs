@@ -401,10 +401,21 @@ async function fastRun(browser, base, reference) {
     const written = [...new Set(trace.map((l) => / file-write (\S+)/.exec(l)).filter((m) => m)
                                      .map((m) => m[1]))];
     await page.reload();
-    await waitFor(page, 'the fast run after the reload to end', () => window.__test.exit !== null, 30);
-    const again = await readTrace(page);
-    for (const name of written) {
-      if (!again.includes(' file-read ' + name)) fail(`${name} written in the fast run was not read after the reload`);
+    try {
+      await page.waitForFunction((names) => {
+        if (typeof Module === 'undefined' || !Module.FS) return false;
+        let text = '';
+        try {
+          text = Module.FS.readFile('/tmp/trace.txt', { encoding: 'utf8' });
+        } catch (e) {
+          return false;
+        }
+        return names.every((name) => text.includes(' file-read ' + name));
+      }, written, { timeout: 30000, polling: 50 });
+    } catch (e) {
+      const again = await readTrace(page);
+      const lost = written.filter((name) => !again.includes(' file-read ' + name));
+      fail(`${lost.join(', ')} written in the fast run not read after the reload`);
     }
     console.log(`fast mode storage: ${written.join(', ')} kept across the reload`);
   } finally {

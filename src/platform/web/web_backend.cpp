@@ -110,7 +110,7 @@ constexpr int64_t SOUND_BACKLOG_LIMIT = SAMPLE_RATE / 4;
 // A bound on any single wait, whatever the clock says.
 constexpr double LONGEST_WAIT_MS = 100;
 // In the fast test mode the browser gets control back this often.
-constexpr double FAST_YIELD_MS = 10;
+constexpr double FAST_YIELD_MS = 50;
 
 // Whole ticks of this divisor in `us` microseconds.  128-bit, so nothing wraps.
 uint64_t ticks_in(uint64_t us, uint32_t divisor) {
