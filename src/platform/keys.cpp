@@ -233,16 +233,22 @@ KeyPress Monkey::next() {
       key_by_name(std::string(1, c), key);
     } else if (roll < 45) {
       key_by_name(std::string(1, BUZZERS[below(5)]), key);
-    } else if (roll < 62) {
+    } else if (roll < 60) {
       const char base = below(2) ? 'a' : 'A';
       key_by_name(std::string(1, static_cast<char>(base + below(26))), key);
     } else if (roll < 72) {
-      key_by_name(below(2) ? "y" : "n", key);
+      // The answers of the Y/N and M/F questions.
+      static constexpr const char* ANSWERS[] = {"y", "n", "m", "f"};
+      key_by_name(ANSWERS[below(4)], key);
     } else if (roll < 85) {
       key_by_name("RETURN", key);
-    } else if (roll < 91) {
+    } else if (roll < 90) {
       key_by_name("BACKSPACE", key);
-    } else if (roll < 95) {
+    } else if (roll < 93) {
+      // The keys of the champions list.
+      static constexpr const char* LIST_KEYS[] = {"UP", "DOWN", "ESC"};
+      key_by_name(LIST_KEYS[below(3)], key);
+    } else if (roll < 96) {
       key_by_name("F9", key);
     } else {
       key_by_name("END", key);

@@ -78,7 +78,8 @@ class KeyScript {
 };
 
 // Random plausible keys, the same sequence for the same seed: digits, the
-// buzzer keys, letters, Y and N, RETURN, BACKSPACE, F9, and END always followed
+// buzzer keys, letters, Y, N, M and F, RETURN, BACKSPACE, the list keys (UP,
+// DOWN, ESC), F9, and END always followed
 // by some other key (so the quit confirmation is seen but never taken).
 class Monkey {
  public:
