@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -17,6 +19,21 @@ namespace {
 std::string describe(const char* name, long bytes) {
   return std::string(name) + " " + std::to_string(bytes);
 }
+
+#ifdef TRIVORAM_TEST_HOOKS
+// Test builds only: TRIVORAM_TEST_SLOW_WRITES=MICROSECONDS makes replace_file
+// write 16 bytes at a time and pause this long after each piece and before
+// the rename, so that a test can kill the program in the middle of a write.
+useconds_t write_pause() {
+  static const useconds_t pause = [] {
+    const char* text = std::getenv("TRIVORAM_TEST_SLOW_WRITES");
+    return text ? static_cast<useconds_t>(std::strtoul(text, nullptr, 10)) : 0u;
+  }();
+  return pause;
+}
+#else
+constexpr useconds_t write_pause() { return 0; }
+#endif
 
 }  // namespace
 
@@ -60,8 +77,10 @@ int replace_file(const char* name, const void* data, size_t count) {
   if (fd < 0) return -1;
   const char* p = static_cast<const char*>(data);
   size_t left = count;
+  const useconds_t pause = write_pause();
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    ssize_t n = ::write(fd, p, pause ? std::min<size_t>(left, 16) : left);
+    if (pause) ::usleep(pause);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -75,6 +94,7 @@ int replace_file(const char* name, const void* data, size_t count) {
     ::unlink(temp.c_str());
     return -1;
   }
+  if (pause) ::usleep(pause);
   if (std::rename(temp.c_str(), name) != 0) {
     ::unlink(temp.c_str());
     return -1;

@@ -59,9 +59,10 @@ Result run(const Spec& spec);
 
 // flags.kv: absent or 76 bytes of little-endian words 0 and 1.  champs.kv:
 // absent or 160 bytes of ten 16-byte records, the filled ones first, each
-// name NUL-terminated within its 8 bytes and printable, figures in range,
-// winnings falling.  Any file not in `before` other than these two is a
-// leftover.  `require` names state files that must exist.
+// name NUL-terminated within its 8 bytes and printable (or ESC, which the
+// name editor stores), figures in range, winnings falling.  Any file not in
+// `before` other than these two is a leftover.  `require` names state files
+// that must exist.
 std::vector<std::string> state_file_problems(const fs::path& dir,
                                              const std::set<std::string>& before,
                                              const std::set<std::string>& require = {});
