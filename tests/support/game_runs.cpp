@@ -138,7 +138,8 @@ std::vector<std::string> Result::basic_problems(int expected_signal) const {
 
 std::vector<std::string> state_file_problems(const fs::path& dir,
                                              const std::set<std::string>& before,
-                                             const std::set<std::string>& require) {
+                                             const std::set<std::string>& require,
+                                             bool from_garbage) {
   std::vector<std::string> problems;
   for (const std::string& name : require)
     if (!fs::exists(dir / name)) problems.push_back(name + " is missing");
@@ -173,7 +174,7 @@ std::vector<std::string> state_file_problems(const fs::path& dir,
           ended = true;
           continue;
         }
-        if (ended) {
+        if (ended && !from_garbage) {
           problems.push_back(where + "a champion after the end of the list");
           continue;
         }
@@ -182,14 +183,15 @@ std::vector<std::string> state_file_problems(const fs::path& dir,
         if (length == 8) problems.push_back(where + "name without its NUL");
         // The name editor stores ESC like any other character (a player can
         // type it, and so does the monkey); it draws as nothing.
-        for (size_t k = 0; k < length; ++k)
+        for (size_t k = 0; k < length && !from_garbage; ++k)
           if ((name[k] < 0x20 || name[k] > 0x7E) && name[k] != 27) {
             problems.push_back(where + "unprintable name byte " +
                                std::to_string(static_cast<uint8_t>(name[k])));
             break;
           }
         const int32_t winnings = le32(b, at + 8);
-        if (winnings > previous) problems.push_back(where + "richer than the one before");
+        if (winnings > previous && !from_garbage)
+          problems.push_back(where + "richer than the one before");
         previous = winnings;
         if (le16(b, at + 12) < 0 || le16(b, at + 12) > 3)
           problems.push_back(where + "character " + std::to_string(le16(b, at + 12)));

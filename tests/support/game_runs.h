@@ -62,10 +62,13 @@ Result run(const Spec& spec);
 // name NUL-terminated within its 8 bytes and printable (or ESC, which the
 // name editor stores), figures in range, winnings falling.  Any file not in
 // `before` other than these two is a leftover.  `require` names state files
-// that must exist.
+// that must exist.  A register that began as garbage may keep garbage names
+// and, when no human won, its order: with `from_garbage` only the record
+// shape is checked (160 bytes, names ending within 8 bytes, figures in range).
 std::vector<std::string> state_file_problems(const fs::path& dir,
                                              const std::set<std::string>& before,
-                                             const std::set<std::string>& require = {});
+                                             const std::set<std::string>& require = {},
+                                             bool from_garbage = false);
 
 // The number of sets flags.kv marks as played (0 when absent).
 int played_sets(const fs::path& dir);
