@@ -61,6 +61,7 @@ struct Verdict {
   std::vector<std::string> problems;
   bool killed = false;
   bool killed_in_write = false;
+  bool temporary_left = false;  // the kill caught a write before its rename
 };
 
 Verdict run_trial(const Trial& t, const fs::path& scratch) {
@@ -129,8 +130,10 @@ Verdict run_trial(const Trial& t, const fs::path& scratch) {
   // A killed run may leave its temporary file: that is all it may leave.
   std::set<std::string> allowed = before;
   for (const std::string& name : game_runs::names_in(dir))
-    if (name.rfind("flags.kv.tmp", 0) == 0 || name.rfind("champs.kv.tmp", 0) == 0)
+    if (name.rfind("flags.kv.tmp", 0) == 0 || name.rfind("champs.kv.tmp", 0) == 0) {
       allowed.insert(name);
+      v.temporary_left = true;
+    }
   for (auto& p : game_runs::state_file_problems(dir, allowed, must_stay))
     v.problems.push_back("after the kill: " + p);
 
@@ -180,15 +183,18 @@ TEST(Durability, KilledAtAnyMomentTheStateFilesAreWholeOrAbsent) {
                   << t.write_number << ", " << t.delay << " s"
                   << (t.old_register ? ", old register" : "") << "):" << why.str();
   });
-  size_t killed = 0, in_write = 0;
+  size_t killed = 0, in_write = 0, torn = 0;
   for (const Verdict& v : verdicts) {
     killed += v.killed;
     in_write += v.killed && v.killed_in_write;
+    torn += v.temporary_left;
   }
-  std::printf("durability: %zu trials, %zu killed, %zu of them inside a state-file write\n",
-              trials, killed, in_write);
+  std::printf(
+      "durability: %zu trials, %zu killed, %zu of them aimed inside a state-file write, %zu "
+      "leaving a half-written temporary file\n",
+      trials, killed, in_write, torn);
   // The write window must really have been hit, many times over.
-  EXPECT_GE(in_write, trials / 4);
+  EXPECT_GE(torn, trials / 5);
 }
 
 }  // namespace
