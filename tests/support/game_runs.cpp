@@ -1,6 +1,7 @@
 #include "support/game_runs.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -249,7 +250,11 @@ Scratch::~Scratch() {
 }
 
 unsigned workers(unsigned cap) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // The cores this process may run on (as nproc counts them), so that a
+  // test run confined to fewer cores starts fewer games at once.
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cores = std::max(1, CPU_COUNT(&set));
   return std::clamp(cores / 2, 1u, cap);
 }
 
