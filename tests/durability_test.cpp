@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -169,7 +170,10 @@ TEST(Durability, KilledAtAnyMomentTheStateFilesAreWholeOrAbsent) {
 #endif
   game_runs::Scratch scratch("durability");
   const unsigned workers = game_runs::workers();
-  const size_t trials = std::min<size_t>(24 * workers, 192);
+  // TRIVORAM_DURABILITY_TRIALS makes a longer run outside the suite.
+  size_t trials = std::min<size_t>(24 * workers, 192);
+  if (const char* wanted = std::getenv("TRIVORAM_DURABILITY_TRIALS"))
+    trials = std::max<size_t>(1, std::strtoul(wanted, nullptr, 10));
   std::vector<Verdict> verdicts(trials);
   std::mutex report;
   game_runs::for_each_parallel(trials, workers, [&](size_t i) {
