@@ -23,10 +23,12 @@ void measure(bool game_timer, double seconds) {
   uint32_t at_deadline = 0;
   uint32_t last = 0;
   double wall = 0;
+  // At the standard rate the count is the time of day: count from where it was.
+  const uint32_t first = platform::system_ticks();
   while ((wall = bench::seconds_since(start)) < seconds + 0.5) {
     platform::idle();
     const double now = bench::seconds_since(start);
-    last = platform::system_ticks();
+    last = platform::system_ticks() - first;
     if (now <= seconds) at_deadline = last;
     worst_lag = std::max(worst_lag, now * rate - last);
   }

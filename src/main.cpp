@@ -30,6 +30,9 @@ const char USAGE[] =
     "  --fullscreen       start in full screen (Alt+Enter toggles)\n"
     "  --volume N         speaker volume 0-100 (default 40)\n"
     "  --headless         no window and no sound device; virtual time\n"
+    "  --clock HH:MM:SS   with --headless: the time of day the virtual clock\n"
+    "                     starts at (default 09:00:00); it seeds the random\n"
+    "                     choices, such as the question set\n"
     "  --keys FILE        scripted keyboard: lines of type TEXT, key NAME,\n"
     "                     wait SECONDS, shot NAME; # starts a comment\n"
     "  --shot-dir DIR     where script screenshots and final.png go\n"
@@ -57,6 +60,26 @@ long number_in(const std::string& option, const std::string& text, long low, lon
   return value;
 }
 
+// "HH:MM:SS" (one or two digits each) as seconds since midnight.
+int clock_seconds(const std::string& text) {
+  const int limits[3] = {23, 59, 59};
+  int fields[3] = {};
+  size_t at = 0;
+  bool ok = true;
+  for (int f = 0; f < 3 && ok; ++f) {
+    if (f > 0) ok = at < text.size() && text[at++] == ':';
+    size_t digits = 0;
+    while (ok && at < text.size() && digits < 2 && text[at] >= '0' && text[at] <= '9') {
+      fields[f] = fields[f] * 10 + (text[at++] - '0');
+      ++digits;
+    }
+    ok = ok && digits > 0 && fields[f] <= limits[f];
+  }
+  if (!ok || at != text.size())
+    bad_option("--clock needs a time of day HH:MM:SS (00:00:00 to 23:59:59), not '" + text + "'");
+  return fields[0] * 3600 + fields[1] * 60 + fields[2];
+}
+
 std::string absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   char cwd[PATH_MAX];
@@ -70,6 +93,7 @@ int main(int argc, char** argv) {
   platform::Options options;
   options.handle_signals = true;
   std::string dir;
+  bool clock_given = false;
   std::vector<char*> words;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -113,6 +137,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--headless") {
       no_value();
       options.headless = true;
+    } else if (arg == "--clock") {
+      options.clock_seconds = clock_seconds(take_value());
+      clock_given = true;
     } else if (arg == "--keys") {
       options.keys_file = absolute(take_value());
       if (options.keys_file.empty()) bad_option("--keys needs a file");
@@ -132,6 +159,8 @@ int main(int argc, char** argv) {
       bad_option("unknown option '" + arg + "'");
     }
   }
+  // A window runs on the wall clock, which the game never sets.
+  if (clock_given && !options.headless) bad_option("--clock needs --headless");
   if (!dir.empty() && chdir(dir.c_str()) != 0) {
     bad_option("cannot use the game directory " + dir + ": " + std::strerror(errno));
   }

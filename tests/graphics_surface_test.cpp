@@ -255,4 +255,16 @@ TEST(Surface, ModeSwitchClearsTheScreenAndRecordsTheScheme) {
   tv::set_display_mode(4, 0, 16);
 }
 
+TEST(Surface, TheTwoColourModeIsClearedAndRecordedWithoutTheColourStep) {
+  tv::graphics_init();
+  tv::set_display_mode(4, 1, 17);
+  tv::fill_rect(0, 0, 319, 199, 3);
+  EXPECT_EQ(tv::set_display_mode(6, 0, 16), 0);
+  EXPECT_EQ(platform::video_mode(), 6);
+  EXPECT_EQ(platform::video_palette(), 1);
+  EXPECT_EQ(platform::video_background(), 17);
+  for (int i = 0; i < platform::SCREEN_BYTES; ++i) ASSERT_EQ(platform::screen_memory()[i], 0);
+  tv::set_display_mode(4, 0, 16);
+}
+
 }  // namespace

@@ -46,6 +46,11 @@ TEST(PlatformCommandLine, BadOptionsEndWithStatus2AndSayWhy) {
       {"--monkey -3", "--monkey needs a whole number"},
       {"--headless=yes", "--headless takes no value"},
       {"--dir /nonexistent/trivoram", "cannot use the game directory"},
+      {"--headless --clock 24:00:00", "--clock needs a time of day HH:MM:SS"},
+      {"--headless --clock 9:30", "--clock needs a time of day HH:MM:SS"},
+      {"--headless --clock 09:60:00", "--clock needs a time of day HH:MM:SS"},
+      {"--headless --clock=+9:00:00", "--clock needs a time of day HH:MM:SS"},
+      {"--clock 09:00:00", "--clock needs --headless"},  // a window keeps the wall clock's time
       {"--headless --keys /nonexistent/script", "cannot read the key script"},
       {"--headless --keys " + bad_script, "line 2: unknown key"},
       // A missing folder is made; one under a plain file cannot be.
@@ -63,8 +68,9 @@ TEST(PlatformCommandLine, BadOptionsEndWithStatus2AndSayWhy) {
 TEST(PlatformCommandLine, HelpAndVersion) {
   const Result help = run_trivoram("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--dir", "--scale", "--fullscreen", "--volume", "--headless", "--keys",
-                             "--shot-dir", "--wav", "--monkey", "--trace", "OFF", "MONO"}) {
+  for (const char* option :
+       {"--dir", "--scale", "--fullscreen", "--volume", "--headless", "--keys", "--shot-dir",
+        "--wav", "--monkey", "--trace", "--clock", "OFF", "MONO"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const Result version = run_trivoram("--version");

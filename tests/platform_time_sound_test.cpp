@@ -49,34 +49,39 @@ TEST(PlatformTime, EachIdleIsOneTickOfTheCurrentRate) {
     platform::set_tick_hook(count_hook);
     platform::set_game_timer(c.game_timer);
     EXPECT_EQ(platform::game_timer_on(), c.game_timer);
+    const uint32_t before = platform::system_ticks();
     harness::idle(c.idles);
-    EXPECT_EQ(platform::system_ticks(), static_cast<uint32_t>(c.idles));
+    EXPECT_EQ(platform::system_ticks() - before, static_cast<uint32_t>(c.idles));
     EXPECT_EQ(hook_calls, c.idles);
     platform::trace_event("mark", "");
     EXPECT_EQ(last_trace_ms("mark"), c.ms);
   }
 }
 
-TEST(PlatformTime, ChangingTheRateRestartsTheCountAndRemovingTheHookStopsIt) {
-  harness::start("");
+TEST(PlatformTime, TheGameTimerCountsFromZeroAndTheStandardRateIsTheTimeOfDay) {
+  harness::Setup setup;
+  setup.clock_seconds = 0;  // midnight: the time-of-day count starts at 0 too
+  harness::start(setup);
   hook_calls = 0;
   platform::set_tick_hook(count_hook);
+  EXPECT_EQ(platform::system_ticks(), 0u);
   harness::idle(5);
   platform::set_game_timer(true);
   EXPECT_EQ(platform::system_ticks(), 0u);
-  harness::idle(3);
+  harness::idle(64);
   platform::set_game_timer(false);
-  EXPECT_EQ(platform::system_ticks(), 0u);
+  // 5 standard ticks and one second: 1.2746 s x 18.2065.
+  EXPECT_EQ(platform::system_ticks(), 23u);
   platform::set_tick_hook(nullptr);
   harness::idle(4);
-  EXPECT_EQ(platform::system_ticks(), 4u);
-  EXPECT_EQ(hook_calls, 8);
-  // A fresh start forgets the hook, the rate and the count.
+  EXPECT_EQ(platform::system_ticks(), 27u);
+  EXPECT_EQ(hook_calls, 69);
+  // A fresh start forgets the hook, the rate and the clock.
   harness::start("");
   EXPECT_FALSE(platform::game_timer_on());
-  EXPECT_EQ(platform::system_ticks(), 0u);
+  EXPECT_EQ(platform::system_ticks(), 589891u) << "09:00:00, the default time of day";
   harness::idle(2);
-  EXPECT_EQ(hook_calls, 8);
+  EXPECT_EQ(hook_calls, 69);
 }
 
 harness::Setup sound_setup() {

@@ -176,6 +176,56 @@ TEST(DecodeString, MalformedInputStaysWithinTheDataAndTheOutput) {
   EXPECT_STREQ(out, "TA");
 }
 
+// Codes of a place of the table that holds no character.
+std::vector<int> unused_place_codes() {
+  for (int r = 0; r < tv::CODE_ROWS; ++r)
+    for (int col = 0; col < tv::CODE_ESCAPE; ++col)
+      if (tv::text_codes[r][col] == '\0') {
+        std::vector<int> codes(r, tv::CODE_ESCAPE);
+        codes.push_back(col);
+        return codes;
+      }
+  ADD_FAILURE() << "the table has no unused place";
+  return {};
+}
+
+std::vector<int> concat(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(DecodeString, AnUnusedPlaceIsStoredAsTheEndOfTheText) {
+  // "AT", an unused place, "SE", the end mark; then "NO]".
+  std::vector<uint8_t> bytes =
+      pack_codes(concat({codes_of("AT"), unused_place_codes(), codes_of("SE]NO]")}));
+  char out[tv::STRING_BUFFER_BYTES];
+  bool half = false;
+  int stored = -1;
+  const int advance = tv::decode_string(bytes.data(), static_cast<int>(bytes.size()), out,
+                                        sizeof out, &half, &stored);
+  EXPECT_STREQ(out, "AT");
+  EXPECT_EQ(stored, 5) << "the 0 and the two characters after it are stored";
+  EXPECT_EQ(std::string(out + 3, 2), "SE");
+  tv::decode_string(bytes.data() + advance, static_cast<int>(bytes.size()) - advance, out,
+                    sizeof out, &half);
+  EXPECT_STREQ(out, "NO") << "the next string stays in step";
+}
+
+TEST(DecodeQuestionSet, AnUnusedPlaceAmongThePhrasingLettersIsAPhrasingOfItsOwn) {
+  std::vector<std::string> strings = labelled_set("");
+  strings.pop_back();
+  std::vector<int> codes;
+  for (const std::string& s : strings) codes = concat({codes, codes_of(s + tv::END_MARK)});
+  codes =
+      concat({codes, codes_of("AB"), unused_place_codes(), codes_of(std::string(58, 'C') + "]")});
+  decode_bytes(pack_codes(codes));
+  EXPECT_EQ(tv::round_tables[0].phrase[0][1], 1);
+  EXPECT_EQ(tv::round_tables[0].phrase[0][2], -65) << "0 less the code of A";
+  EXPECT_EQ(tv::round_tables[0].phrase[0][3], 2) << "the letters after it keep their places";
+  EXPECT_EQ(tv::round_tables[0].phrase[6][0], 2);
+}
+
 TEST(DecodeQuestionSet, FillsTheTablesInFileOrder) {
   std::string phrases;
   for (int i = 0; i < 61; ++i) phrases += static_cast<char>('A' + i % 18);

@@ -1,11 +1,15 @@
 // Choosing the question set: the cyclic search from a random start, the
 // played-sets file and the missing set files, in a temporary game directory.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -162,14 +166,36 @@ TEST_F(ChooseSet, EveryFileMissingEndsTheProgramWithTheMessage) {
     ++opens;
   EXPECT_EQ(opens, static_cast<size_t>(tv::SET_COUNT));
   EXPECT_FALSE(fs::exists("flags.kv")) << "nothing is recorded when nothing was played";
+  EXPECT_TRUE(fs::is_empty(".")) << "the record's temporary file is gone too";
 }
 
-TEST_F(ChooseSet, AFlagsFileThatCannotBeWrittenEndsTheProgram) {
+TEST_F(ChooseSet, AFlagsFileThatCannotBeWrittenIsReportedBeforeAnySetIsTried) {
   write_all_sets();
-  fs::create_directory("flags.kv");
-  int status = harness::run([] { tv::choose_question_set_from(1); });
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(harness::console(), "Error creating flags.kv file\n");
+  const struct {
+    const char* what;
+    bool root_writes_anyway;
+    void (*make)();
+    void (*undo)();
+  } cases[] = {
+      {"flags.kv is a directory", false, [] { fs::create_directory("flags.kv"); },
+       [] { fs::remove("flags.kv"); }},
+      {"the game directory is read-only", true,
+       [] { fs::permissions(".", fs::perms::owner_write, fs::perm_options::remove); },
+       [] { fs::permissions(".", fs::perms::owner_write, fs::perm_options::add); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.root_writes_anyway && geteuid() == 0) continue;
+    c.make();
+    harness::start("");
+    const int status = harness::run([] { tv::choose_question_set_from(1); });
+    c.undo();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(harness::console(), "Error creating flags.kv file\n");
+    EXPECT_EQ(harness::trace().find("file-open k"), std::string::npos) << harness::trace();
+    for (const auto& entry : fs::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+  }
 }
 
 TEST_F(ChooseSet, OnlyTheFirst4000BytesAreReadAndTheFlagsAreReplacedWhole) {
@@ -198,6 +224,52 @@ TEST_F(ChooseSet, TheRandomStartComesFromTheSharedGenerator) {
   std::vector<int> played = played_sets();
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(loaded(), "SET " + std::to_string(played[0]));
+}
+
+// The real program started headless at a time of day in a fresh game
+// directory (the built data files, no record of played sets): the set it
+// loads, or 0 when it loaded none.  The record it leaves must agree.
+int first_set_at(const std::string& clock) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("trivoram-first-set-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& entry : fs::directory_iterator(TRIVORAM_GAME_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "flags.kv" && name != "champs.kv" && entry.is_regular_file())
+      fs::copy_file(entry.path(), dir / name);
+  }
+  std::ofstream(dir / "run.keys") << "";  // no keys: it waits, then ends with status 3
+  const std::string command = std::string(TRIVORAM_BINARY_DIR) + "/trivoram --headless --clock " +
+                              clock + " --dir '" + dir.string() + "' --keys '" +
+                              (dir / "run.keys").string() + "' --trace '" +
+                              (dir / "run.trace").string() + "' > /dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << clock;
+  std::ifstream trace(dir / "run.trace");
+  std::string line;
+  int set = 0;
+  while (std::getline(trace, line)) {
+    int n = 0;
+    if (std::sscanf(line.c_str(), "%*d file-open k%d.kvq", &n) == 1) set = n;
+  }
+  std::ifstream flags(dir / "flags.kv", std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(flags)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(data.size(), static_cast<size_t>(tv::FLAGS_FILE_BYTES)) << clock;
+  for (int n = 1; n <= tv::SET_COUNT && 2 * n <= static_cast<int>(data.size()); ++n)
+    EXPECT_EQ(data[2 * n - 2], n == set ? 1 : 0) << clock << ", set " << n;
+  fs::remove_all(dir);
+  return set;
+}
+
+TEST(FirstSet, StartUpsAtDifferentTimesOfDayChooseDifferentSets) {
+  // The random start is seeded with the time-of-day count: 09:00:00 is tick
+  // 589,891 of the day, 12:34:56 tick 824,682.
+  const int morning = first_set_at("09:00:00");
+  const int afternoon = first_set_at("12:34:56");
+  EXPECT_EQ(morning, 2);
+  EXPECT_EQ(afternoon, 21);
+  EXPECT_EQ(first_set_at("09:00:00"), morning) << "the same time of day, the same set";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
+#include "game/game.h"
 #include "graphics/graphics.h"
 #include "platform/platform.h"
 #include "screens/board.h"
@@ -21,9 +21,11 @@
 #include "screens/figures.h"
 #include "screens/resources.h"
 #include "screens/stage.h"
+#include "screens/title.h"
 #include "sound/timer.h"
-#include "support/harness.h"
+#include "state/state.h"
 #include "support/fonts.h"
+#include "support/harness.h"
 
 namespace fs = std::filesystem;
 
@@ -167,6 +169,25 @@ TEST_F(Screens, WideLettersGetTheirExtraPixelOnlyWhileTheBudgetLasts) {
     for (int x = 0; x < 40; ++x)
       if (screen_pixel(x, 50)) xs.push_back(x);
     EXPECT_EQ(xs, c.xs) << c.text << " budget " << c.budget;
+  }
+}
+
+TEST_F(Screens, ALabelLinePartlyOffTheScreenShowsTheLettersOnIt) {
+  load_dot_small_font();
+  struct Case {
+    int x;
+    std::vector<int> xs;
+  } cases[] = {
+      {-10, {2, 8, 14}},  // the first two letters stand left of the screen
+      {310, {310, 316}},  // the third would start past its right edge
+  };
+  for (const Case& c : cases) {
+    std::memset(platform::screen_memory(), 0, platform::SCREEN_BYTES);
+    tv::draw_small_text(50, c.x, "ABCDE", 1, 0);
+    std::vector<int> xs;
+    for (int x = 0; x < 320; ++x)
+      if (screen_pixel(x, 50)) xs.push_back(x);
+    EXPECT_EQ(xs, c.xs) << "from x = " << c.x;
   }
 }
 
@@ -373,6 +394,37 @@ TEST_F(Screens, FramesStandAtTheFigurePlacePlusTheirOffsets) {
   EXPECT_EQ(screen_pixel(144, 56), 1 + 4 % 3);
 }
 
+TEST_F(Screens, AFrameIsBoundedByItsFilesEndNotByTheNextFrame) {
+  load_dot_picture(0, 0, 0);  // "kvp1.dat": 3,456 bytes; frame 1 at 676, frame 2 at 1000
+  // A solid record of 16 x 100 pixels: 404 bytes.
+  auto solid_record_at = [](int offset) {
+    uint8_t* r = tv::figure_area + offset;
+    r[0] = 32;
+    r[2] = 100;
+    std::memset(r + 4, 0xFF, 400);
+  };
+  struct Case {
+    int frame;
+    void (*draw)();
+    bool drawn;
+  } cases[] = {
+      // Runs on over frame 2's bytes, still inside the file.  Contestant 0
+      // stands left of contestant 1: frame 1.
+      {1, [] { tv::look_at(1); }, true},
+      // At 3,112 it would reach past the file's 3,456 bytes.  Frame 8 is step
+      // 2 of the second animation.
+      {8, [] { tv::draw_frame(0, 2, 2); }, false},
+  };
+  for (const Case& c : cases) {
+    const tv::Frame& frame = tv::pictures[0].frames[c.frame];
+    solid_record_at(frame.offset);
+    std::memset(platform::screen_memory(), 0, platform::SCREEN_BYTES);
+    c.draw();
+    const int x = 32 + frame.dx, y = 24 + frame.dy;
+    EXPECT_EQ(screen_pixel(x + 15, y + 99), c.drawn ? 3 : 0) << "frame " << c.frame;
+  }
+}
+
 TEST_F(Screens, OthersTurnTowardsTheContestantLookedAt) {
   for (int k = 0; k < 3; ++k) load_dot_picture(k, 0, 3456 * k);
   struct Case {
@@ -532,6 +584,90 @@ TEST_F(GameDir, MonochromeLabelsAreReadOnlyInTheMonochromePresentation) {
     EXPECT_EQ(opened_mono, mono == 1);
   }
   tv::mono = 0;
+}
+
+// ------------------------------------------------------------------ fatal ends
+
+// A scratch copy of the built game directory.
+class BuiltGameDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("trivoram-built-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const auto& entry : fs::directory_iterator(TRIVORAM_GAME_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "flags.kv" && name != "champs.kv" && entry.is_regular_file())
+        fs::copy_file(entry.path(), dir_ / name);
+    }
+    fs::current_path(dir_);
+    tv::mono = 0;
+    for (int k = 0; k < 3; ++k) tv::figures[k].picture = 0;
+  }
+  void TearDown() override {
+    tv::timer_stop();
+    test_fonts::release_slot(0);
+    test_fonts::release_slot(1);
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  fs::path old_, dir_;
+};
+
+void title_screen() {
+  tv::graphics_init();
+  tv::set_display_mode(4, 0, 16);
+  tv::load_start_pictures();
+  tv::show_title();
+}
+
+TEST_F(BuiltGameDir, TheLastScreenIsPresentedBeforeTheFatalLine) {
+  struct Case {
+    const char* missing;
+    void (*drawn)();  // what is on the screen when the file is missed
+    void (*failing)();
+    bool leaves_graphics;
+  } cases[] = {
+      {"mono.esi", title_screen,
+       [] {
+         char* no_words[] = {nullptr};
+         tv::game_main(0, no_words);
+       },
+       true},
+      {"bd2.dat", tv::load_round_two_pictures, tv::load_round_two_pictures, true},
+      {"kvp1.dat", title_screen,
+       [] {
+         title_screen();
+         tv::load_figure_pictures();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    harness::start("");
+    c.drawn();
+    char present[40];
+    std::snprintf(present, sizeof present, " present %016llx\n",
+                  static_cast<unsigned long long>(harness::screen_hash()));
+
+    harness::start("");
+    fs::rename(c.missing, std::string(c.missing) + ".away");
+    EXPECT_EQ(harness::run(c.failing), 1);
+    fs::rename(std::string(c.missing) + ".away", c.missing);
+    const std::string& trace = harness::trace();
+    const size_t shown = trace.find(present);
+    const size_t text_mode = trace.find(" video-mode 3 0 0\n");
+    const size_t line = trace.find(" console ");
+    ASSERT_NE(shown, std::string::npos) << trace;
+    EXPECT_LT(shown, line) << trace;
+    if (c.leaves_graphics) {
+      EXPECT_LT(shown, text_mode) << trace;
+      EXPECT_LT(text_mode, line) << trace;
+    } else {
+      EXPECT_EQ(text_mode, std::string::npos) << trace;
+    }
+  }
 }
 
 }  // namespace

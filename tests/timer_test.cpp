@@ -1,7 +1,10 @@
-// The game timer on the headless platform: every idle is one tick.
+// The game timer on the headless platform: every idle is one tick, and the
+// virtual clock keeps the time of day.
 #include "sound/timer.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include "platform/core.h"
 #include "platform/platform.h"
@@ -55,6 +58,58 @@ TEST_F(GameTimer, StartZeroesTheTickCountOnceAndStopRestoresTheStandardRate) {
   EXPECT_FALSE(tv::timer_running());
   tv::timer_stop();  // not running: nothing happens
   EXPECT_FALSE(platform::game_timer_on());
+}
+
+harness::Setup at_time_of_day(int h, int m, int s) {
+  harness::Setup setup;
+  setup.clock_seconds = h * 3600 + m * 60 + s;
+  return setup;
+}
+
+TEST_F(GameTimer, TheCountIsTheTimeOfDayUntilAStartZeroesItAndAgainAfterTheStop) {
+  harness::start(at_time_of_day(10, 0, 0));
+  enum Step { IDLE, START, STOP };
+  struct Case {
+    Step step;
+    int idles;
+    uint32_t count;  // the system tick count after the step
+  };
+  // 10:00:00 is tick 655,434 of the day at 1,193,182 / 65,536 Hz.
+  const Case cases[] = {
+      {IDLE, 0, 655434},
+      {IDLE, 10, 655444},
+      {START, 0, 0},
+      {IDLE, 320, 320},    // five seconds at 64 Hz
+      {STOP, 0, 655535},   // 10:00:05.55: the day went on while the timer ran
+      {IDLE, 1, 655536},
+      {START, 0, 0},       // a restart zeroes it again
+      {IDLE, 3, 3},
+      {START, 0, 3},       // already running: nothing changes
+      {STOP, 0, 655537},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    if (c.step == START) tv::timer_start();
+    if (c.step == STOP) tv::timer_stop();
+    harness::idle(c.idles);
+    EXPECT_EQ(platform::system_ticks(), c.count) << "step " << i;
+    EXPECT_EQ(tv::tick_count(), c.count & 0xFFFF) << "step " << i;
+  }
+}
+
+int standard_ticks = 0;
+void count_standard_tick() { ++standard_ticks; }
+
+TEST_F(GameTimer, ADelayAcrossMidnightLastsItsTicks) {
+  // 23:59:59 is tick 1,573,024; the count goes back to 0 after 1,573,042.
+  harness::start(at_time_of_day(23, 59, 59));
+  EXPECT_EQ(platform::system_ticks(), 1573024u);
+  standard_ticks = 0;
+  platform::set_tick_hook(count_standard_tick);
+  tv::delay(9);
+  platform::set_tick_hook(nullptr);
+  EXPECT_EQ(standard_ticks, 36);
+  EXPECT_EQ(platform::system_ticks(), 17u) << "19 ticks to midnight, 17 after it";
 }
 
 TEST_F(GameTimer, TickCountIsTheLowWordOfTheSystemCount) {

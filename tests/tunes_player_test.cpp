@@ -199,6 +199,36 @@ TEST_F(TunePlayer, ResumeIsOnlyForAPausedTuneAndKeepsARestSilent) {
   EXPECT_EQ(step(2), joined({repeated(1000, 1), repeated(0, 1)}));
 }
 
+TEST_F(TunePlayer, APauseAndResumeAfterAStopAnEndOrARestartBringsNoNoteBack) {
+  static const TuneEntry tune[] = {{1000, 3}, {2000, 1}, {0, tv::TUNE_END}};  // 4 ticks, 2 ticks
+  struct Case {
+    const char* after;
+    void (*then)();
+    std::vector<int> heard;  // the ticks after the resume
+  } cases[] = {
+      // The rest of the stopped entry stays silent; the tune then goes on.
+      {"a stop", [] { tv::tune_stop(); },
+       joined({repeated(0, 3), repeated(2000, 2), repeated(0, 1)})},
+      {"the end", [] { step(6); }, repeated(0, 6)},
+      {"a restart",
+       [] {
+         tv::timer_stop();
+         tv::timer_start();
+       },
+       repeated(0, 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    ASSERT_EQ(tv::tune_start(tune, 64), 0);
+    step(1);
+    c.then();
+    tv::tune_pause();  // F9 twice, as the setup dialogues do
+    tv::tune_resume();
+    EXPECT_EQ(sounding(), 0);
+    EXPECT_EQ(step(6), c.heard);
+  }
+}
+
 TEST_F(TunePlayer, StartingATuneCutsTheOldOneAtOnce) {
   ASSERT_EQ(tv::tune_start(tv::TUNE_THEME, 23), 0);
   step(30);

@@ -94,7 +94,9 @@ void type_name(Contestant& contestant, const char* label, int k) {
   for (;;) {
     std::memset(contestant.name, 0, sizeof contestant.name);
     while (contestant.name[0] == '\0') {
-      enter_line(contestant.name, 1, 195, 8, 0, 0, 1);
+      // Printable characters only: a control character in a name would be
+      // invisible on every screen and stored in the register for good.
+      enter_line(contestant.name, 1, 195, 8, ' ', '~', 1);
       clear_box(1, 195, 319);
     }
     if (!name_taken(contestant.name, k)) break;

@@ -177,12 +177,9 @@ void play_clue(int players, int k) {
             ++w;
           }
         } else {
-          buffer_text(0, "CHOOSE THE CORRECT PHRASE", 3, 1, 164);
-          show_band(154, 2, 10);
-          show_phrase_strip();
           char text[35];
-          enter_timed_response(text, 1, 164, 35, 30, c, r);
-          if (judge_response(&table.response[c][r], text, 1) != -1) {
+          take_response(text, c, r);
+          if (response_is_right(text, c, r)) {
             correct_response(i, value, c, r, 18);
             in_control = static_cast<int16_t>(i);
             open = false;

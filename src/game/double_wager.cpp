@@ -77,12 +77,9 @@ void play_double_wager(int32_t score, int i, int c, int r) {
   set_display_mode(4, 1, 17);
   show_clue_screen(table.clue[c][r], 3, c, 5);
   buffer_text(0, who.name, 3, 1, 154);
-  buffer_text(0, "CHOOSE THE CORRECT PHRASE", 3, 1, 164);
-  show_band(154, 2, 10);
-  show_phrase_strip();
   char text[35];
-  enter_timed_response(text, 1, 164, 35, 30, c, r);
-  if (judge_response(&table.response[c][r], text, 1) != -1) {
+  take_response(text, c, r);
+  if (response_is_right(text, c, r)) {
     correct_response(i, wager, c, r, 36);
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/outcomes.h"
 #include "graphics/graphics.h"
 #include "input/keyboard.h"
 #include "input/prompts.h"
@@ -124,11 +125,8 @@ void play_final_round() {
     set_display_mode(4, 1, 17);
     show_clue_screen(table.clue[FINAL_CATEGORY][0], 3, FINAL_CATEGORY, 5);
     buffer_text(0, who.name, 3, 1, 154);
-    buffer_text(0, "CHOOSE THE CORRECT PHRASE", 3, 1, 164);
-    show_band(154, 2, 10);
-    show_phrase_strip();
     char text[35];
-    enter_timed_response(text, 1, 164, 35, 30, FINAL_CATEGORY, 0);
+    take_response(text, FINAL_CATEGORY, 0);
     std::snprintf(final_responses[i], sizeof final_responses[i], "%s", text);
     set_display_mode(4, 0, 16);
   }
@@ -141,7 +139,7 @@ void play_final_round() {
     show_stage(0);
     char text[JUDGE_TEXT_BYTES];
     std::snprintf(text, sizeof text, "%s", final_responses[i]);
-    const bool right = judge_response(&table.response[FINAL_CATEGORY][0], text, 1) != -1;
+    const bool right = response_is_right(text, FINAL_CATEGORY, 0);
     char line[80];
     std::snprintf(line, sizeof line, "%s     WAGERED     $%ld", who.name, static_cast<long>(wagers[i]));
     clear_work_buffer();

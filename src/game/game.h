@@ -17,6 +17,10 @@ void read_game_words(int count, char** words);
 int choose_player_count();
 void choose_gender_and_character(int contestant, int champion);
 void setup_computer_contestant(int contestant);
+// The computer-played contestant's name (index into computer_names) and
+// character after the clash rules, from the numbers drawn.
+int computer_name_for(int contestant, int drawn);
+int computer_character_for(int contestant, int drawn);
 
 // One board turn; k is the turn number in the round, 0..29.
 void play_clue(int players, int k);

@@ -8,6 +8,8 @@
 #include "screens/compose.h"
 #include "screens/figures.h"
 #include "screens/stage.h"
+#include "sound/buzz.h"
+#include "judging/judge.h"
 #include "sound/timer.h"
 #include "sound/tunes.h"
 #include "state/state.h"
@@ -24,6 +26,17 @@ void show_new_score(int i) {
 }
 
 }  // namespace
+
+void take_response(char (&text)[35], int c, int r) {
+  buffer_text(0, "CHOOSE THE CORRECT PHRASE", 3, 1, 164);
+  show_band(154, 2, 10);
+  show_phrase_strip();
+  enter_timed_response(text, 1, 164, 35, 30, c, r);
+}
+
+bool response_is_right(char* text, int c, int r) {
+  return judge_response(&round_tables[round].response[c][r], text, 1) != -1;
+}
 
 int32_t add_money(int32_t a, int32_t b) {
   const int64_t sum = int64_t{a} + int64_t{b};

@@ -87,26 +87,29 @@ void choose_gender_and_character(int i, int champion) {
   prepare_stage();
 }
 
+int computer_name_for(int i, int n) {
+  auto clashes = [&n](int m) { return std::strcmp(computer_names[n], contestants[m].name) == 0; };
+  if (clashes(0)) n = (n + 1) % 5;
+  if (i == 2 && clashes(1)) {
+    n = (n + 1) % 5;
+    if (clashes(0)) n = (n + 1) % 5;
+  }
+  return n;
+}
+
+int computer_character_for(int i, int h) {
+  // Only the character numbers count here, whatever the genders; at most two
+  // are taken, so this ends.
+  while (h == contestants[0].character || (i == 2 && h == contestants[1].character))
+    h = (h + 1) % 4;
+  return h;
+}
+
 void setup_computer_contestant(int i) {
   seed_rand(tick_count());
-  int n = rand() % 5;
-  auto clashes = [&n](int m) { return std::strcmp(computer_names[n], contestants[m].name) == 0; };
-  if (i == 1) {
-    if (clashes(0)) n = (n + 1) % 5;
-  } else {
-    if (clashes(0)) n = (n + 1) % 5;
-    if (clashes(1)) {
-      n = (n + 1) % 5;
-      if (clashes(0)) n = (n + 1) % 5;
-    }
-  }
+  const int n = computer_name_for(i, rand() % 5);
   seed_rand(tick_count());
-  int h = rand() % 4;
-  if (i == 1) {
-    while (h == contestants[0].character) h = (h + 1) % 4;
-  } else {
-    while (h == contestants[0].character || h == contestants[1].character) h = (h + 1) % 4;
-  }
+  const int h = computer_character_for(i, rand() % 4);
   Contestant& c = contestants[i];
   c.computer = 1;
   std::strcpy(c.name, computer_names[n]);

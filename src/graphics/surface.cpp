@@ -90,12 +90,13 @@ inline int read_le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 void graphics_init() { set_text_position(0, 0); }
 
 int set_display_mode(int mode, int palette, int background) {
-  // The modes the adapter offers us: text modes (below 4, or 7) and the
-  // 320 x 200 four-colour modes, which clear the screen.  Anything else is
-  // refused and leaves the current mode as it was.
+  // The modes the adapter offers us: text modes (below 4, or 7), the
+  // 320 x 200 four-colour modes and the 640 x 200 two-colour mode 6, which
+  // clear the screen (mode 6 has no palette or background to apply).
+  // Anything else is refused and leaves the current mode as it was.
   bool text = (mode >= 0 && mode < 4) || mode == 7;
-  bool four_colour = mode == 4 || mode == 5;
-  if (text || four_colour) platform::set_video_mode(mode, palette, background);
+  bool graphics = mode == 4 || mode == 5 || mode == 6;
+  if (text || graphics) platform::set_video_mode(mode, palette, background);
   return 0;
 }
 

@@ -162,6 +162,13 @@ void on_signal(int) {
 
 bool is_text_mode(int mode) { return mode < 4 || mode == 7; }
 
+// The picture drawn last is shown before the window goes or console text
+// comes: a title drawn just before a fatal line must be seen.
+void present_before_console() {
+  State& s = state();
+  if (s.backend && !is_text_mode(s.mode)) s.backend->present();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ core
@@ -377,6 +384,7 @@ int set_video_mode(int mode, int palette, int background) {
   State& s = state();
   const bool text = is_text_mode(mode);
   if (!text && mode != 4 && mode != 5 && mode != 6) return 0;  // not offered: nothing changes
+  if (text) present_before_console();
   s.mode = mode;
   if (!text) {
     std::memset(s.screen, 0, sizeof s.screen);
@@ -398,6 +406,12 @@ int video_background() { return state().background; }
 
 void console_write(const char* text) {
   State& s = state();
+  present_before_console();
+  if (core::tracing()) {
+    std::string line = text;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    trace_event("console", line.c_str());
+  }
   if (s.options.quiet_console) {
     s.console_memory += text;
     return;
@@ -431,7 +445,14 @@ int wait_scan_code() {
 
 // ------------------------------------------------------------------ time
 
-uint32_t system_ticks() { return static_cast<uint32_t>(state().ticks.load()); }
+// While the game timer runs the count is its own, zeroed at its start; at the
+// standard rate it is the time of day, which the game timer never disturbed
+// (on the old machine stopping the timer put the time of day back).
+uint32_t system_ticks() {
+  State& s = state();
+  if (s.divisor == GAME_TIMER_DIVISOR || !s.backend) return static_cast<uint32_t>(s.ticks.load());
+  return s.backend->time_of_day_ticks();
+}
 
 void set_game_timer(bool on) {
   State& s = state();
@@ -476,6 +497,8 @@ void set_exit_hook(void (*hook)(int status)) { state().exit_hook = hook; }
   State& s = state();
   if (s.exiting) std::_Exit(status);  // a failure while ending: do not loop
   s.exiting = true;
+  // An unfinished whole-file replacement leaves nothing behind.
+  core::discard_pending_replacements();
   if (!s.options.shot_dir.empty()) save_shot("final");
   char detail[16];
   std::snprintf(detail, sizeof detail, "%d", status);

@@ -25,6 +25,10 @@ class Backend {
   virtual void set_tick_hook(void (*hook)()) = 0;
   // Game time since start in TIME_UNITS_PER_SECOND units.
   virtual uint64_t now_clocks() = 0;
+  // The standard-rate count of the time of day (ticks since local midnight).
+  virtual uint32_t time_of_day_ticks() = 0;
+  // Presents the screen now if it changed since it was last presented.
+  virtual void present() = 0;
   // The video mode, palette or background changed.
   virtual void video_changed() {}
   // Ends threads and devices.
@@ -44,6 +48,17 @@ void tick_boundary();
 inline uint64_t tick_time_units(uint32_t divisor) {
   return divisor == GAME_TIMER_DIVISOR ? TIME_UNITS_PER_SECOND / 64 : uint64_t{divisor} * 64;
 }
+// Ticks of the standard rate since midnight at this time of day, given in
+// game-time units since some midnight (whole days are dropped).
+constexpr uint64_t DAY_TIME_UNITS = 86400ull * TIME_UNITS_PER_SECOND;
+constexpr uint64_t STANDARD_TICK_TIME_UNITS = uint64_t{STANDARD_TIMER_DIVISOR} * 64;
+inline uint32_t standard_ticks_of_day(uint64_t units_since_midnight) {
+  return static_cast<uint32_t>(units_since_midnight % DAY_TIME_UNITS / STANDARD_TICK_TIME_UNITS);
+}
+// Its last value of a day, before midnight takes it back to 0.
+constexpr uint32_t DAY_LAST_TICK =
+    static_cast<uint32_t>((DAY_TIME_UNITS - 1) / STANDARD_TICK_TIME_UNITS);
+static_assert(DAY_LAST_TICK == 1573042, "86,400 s x 1,193,182 / 65,536, rounded down");
 uint32_t current_divisor();
 void set_current_divisor(uint32_t divisor);  // and tick count 0
 std::atomic<void (*)()>& tick_hook();
@@ -64,6 +79,10 @@ uint64_t screen_hash();
 bool tracing();
 // Queues a key typed on the real keyboard.
 void push_key(KeyPress key);
+
+// Removes the temporary files of whole-file replacements begun and not
+// finished (files.h), as every way out of the program does.
+void discard_pending_replacements();
 
 // Set by the signal handlers; the backends end the program in idle.
 extern std::atomic<bool> quit_requested;

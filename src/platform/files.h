@@ -28,6 +28,16 @@ long file_length(const char* name);
 // the file cannot be written (the old file is then untouched).
 int replace_file(const char* name, const void* data, size_t count);
 
+// replace_file in two steps, for a caller that must know the file can be
+// written before it does its other work: begin_replace creates the temporary
+// file now and gives a handle (>= 0), or -1 when it cannot be created or the
+// name cannot be replaced by a file (a directory of that name).
+// finish_replace writes, flushes and renames it as replace_file does (0 or
+// -1, the temporary file removed either way).  A replacement begun and not
+// finished leaves nothing behind: the program's end removes the file.
+int begin_replace(const char* name);
+int finish_replace(int handle, const void* data, size_t count);
+
 // Deletes the file; 0 on success or when it did not exist, -1 otherwise.
 int delete_file(const char* name);
 

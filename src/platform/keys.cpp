@@ -233,14 +233,14 @@ KeyPress Monkey::next() {
       key_by_name(std::string(1, c), key);
     } else if (roll < 45) {
       key_by_name(std::string(1, BUZZERS[below(5)]), key);
-    } else if (roll < 60) {
+    } else if (roll < 62) {
       const char base = below(2) ? 'a' : 'A';
       key_by_name(std::string(1, static_cast<char>(base + below(26))), key);
     } else if (roll < 72) {
-      // The answers of the Y/N and M/F questions.
-      static constexpr const char* ANSWERS[] = {"y", "n", "m", "f"};
-      key_by_name(ANSWERS[below(4)], key);
-    } else if (roll < 85) {
+      // The answers of the letter questions: yes or no, male or female.
+      static constexpr const char* LETTERS[] = {"y", "n", "Y", "N", "m", "f"};
+      key_by_name(LETTERS[below(6)], key);
+    } else if (roll < 84) {
       key_by_name("RETURN", key);
     } else if (roll < 90) {
       key_by_name("BACKSPACE", key);

@@ -78,7 +78,7 @@ class KeyScript {
 };
 
 // Random plausible keys, the same sequence for the same seed: digits, the
-// buzzer keys, letters, Y, N, M and F, RETURN, BACKSPACE, the list keys (UP,
+// buzzer keys, letters, Y/N and M/F, RETURN, BACKSPACE, the list keys (UP,
 // DOWN, ESC), F9, and END always followed
 // by some other key (so the quit confirmation is seen but never taken).
 class Monkey {

@@ -35,9 +35,11 @@ constexpr int SCREEN_HEIGHT = 200;
 uint8_t* screen_memory();
 
 // Video mode as the BIOS sets it: 4 or 5 = 320 x 200 four colours (clears the
-// screen memory to 0, then applies background and palette); 3 (or any mode
-// below 4, or 7) = text mode: the graphics window is hidden and console output
-// is what the player sees.  Returns 0.
+// screen memory to 0, then applies background and palette); 6 = 640 x 200 two
+// colours (clears it; palette and background are left as they were, and the
+// window shows the memory as in mode 4: the game never draws in it); 3 (or
+// any mode below 4, or 7) = text mode: the graphics window is hidden and
+// console output is what the player sees.  Returns 0.
 int set_video_mode(int mode, int palette, int background);
 int video_mode();  // 0 until the first set_video_mode
 int video_palette();
@@ -60,12 +62,15 @@ int wait_scan_code();
 
 // ---------------------------------------------------------------- time
 
-// The system tick count: ticks of the current rate since the last
-// set_game_timer call (or since start).
+// The system tick count.  At the standard rate it is the machine's
+// time-of-day count: ticks of 18.2065 Hz since local midnight (read from the
+// wall clock, or from the headless virtual clock), back to 0 when the day
+// ends.  While the game timer runs it counts 64 Hz ticks from 0, the moment
+// set_game_timer(true) was called.  The wall clock itself is never set.
 uint32_t system_ticks();
 
-// Reprograms the tick: true = 64 Hz game timer, false = the standard
-// 18.2065 Hz.  Either way the system tick count restarts at 0.
+// Reprograms the tick: true = 64 Hz game timer (the count restarts at 0),
+// false = the standard 18.2065 Hz (the count is the time of day again).
 void set_game_timer(bool on);
 bool game_timer_on();
 
@@ -85,7 +90,10 @@ void speaker_divisor(uint16_t divisor);
 
 // Every waiting loop of the game calls this: presents a changed screen, pumps
 // window events and then sleeps until the next tick or key (real time), or
-// advances the virtual clock by one tick (headless).
+// advances the virtual clock by one tick (headless).  A changed screen is
+// also presented before the display leaves the graphics mode and before
+// console text is written while the graphics mode is on, so that the last
+// picture (a title before a fatal line) is seen.
 void idle();
 
 // ---------------------------------------------------------------- end

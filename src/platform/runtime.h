@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// 09:00:00, the time of day a headless run starts at unless told otherwise.
+constexpr int DEFAULT_CLOCK_SECONDS = 9 * 3600;
+
 struct Options {
   bool headless = false;
   // Key script: a file to read (keys_file) or the script itself (keys_text,
@@ -24,6 +27,10 @@ struct Options {
   int scale = 3;
   bool fullscreen = false;
   int volume = 40;  // 0..100
+  // Headless: the time of day, in seconds since midnight, at which the
+  // virtual clock starts.  Fixed, so that the random decisions seeded from
+  // the tick count are the same on every run.  A real run reads the wall clock.
+  int clock_seconds = DEFAULT_CLOCK_SECONDS;
   // For the program: SIGINT and SIGTERM end it through exit_program(0).
   bool handle_signals = false;
   // For tests: console text is kept (recorded_console) instead of printed,
@@ -34,10 +41,10 @@ struct Options {
 };
 
 // Starts the platform with a fresh state: screen memory cleared, no video
-// mode, standard tick rate at tick 0, no tick hook, an empty key queue, the
-// speaker off.  Returns 0; otherwise prints one line saying why and returns
-// the exit status to end with (1: no display, 2: unusable key script or
-// output file).
+// mode, the standard tick rate (the count is the time of day), game time 0,
+// no tick hook, an empty key queue, the speaker off.  Returns 0; otherwise
+// prints one line saying why and returns the exit status to end with (1: no
+// display, 2: unusable key script or output file).
 int start(const Options& options);
 
 // Stops the backend (timer thread, audio device, window) and closes the

@@ -35,15 +35,23 @@ void read_flags() {
     if (got >= 2 * i) played[i] = (bytes[2 * i - 2] | bytes[2 * i - 1]) != 0 ? 1 : 0;
 }
 
-// The whole file is replaced at once, so a crash never leaves it torn.
-void write_flags() {
+// The whole file is replaced at once, so a crash never leaves it torn.  The
+// replacement is begun before any set is tried: a directory where the record
+// cannot be written is reported before a set file is even opened.
+int begin_flags() {
+  const int handle = platform::begin_replace(FLAGS_FILE);
+  if (handle < 0) fatal_error("Error creating flags.kv file");
+  return handle;
+}
+
+void write_flags(int handle) {
   uint8_t bytes[FLAGS_FILE_BYTES];
   for (int i = 1; i <= SET_COUNT; ++i) {
     uint16_t word = static_cast<uint16_t>(played[i]);
     bytes[2 * i - 2] = static_cast<uint8_t>(word & 0xFF);
     bytes[2 * i - 1] = static_cast<uint8_t>(word >> 8);
   }
-  if (platform::replace_file(FLAGS_FILE, bytes, sizeof bytes) != 0)
+  if (platform::finish_replace(handle, bytes, sizeof bytes) != 0)
     fatal_error("Error creating flags.kv file");
 }
 
@@ -57,6 +65,7 @@ long open_set(int set) {
 
 int choose_question_set_from(int start) {
   read_flags();
+  const int flags = begin_flags();
 
   // The start itself is looked at last.
   int current = start;
@@ -91,7 +100,7 @@ int choose_question_set_from(int start) {
   }
 
   decode_question_set(static_cast<int>(length));
-  write_flags();
+  write_flags(flags);
   return current;
 }
 

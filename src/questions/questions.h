@@ -34,7 +34,7 @@ constexpr int RESPONSE_KEPT = 49;
 
 // The text code table.  The most frequent characters of real clue text sit in
 // row 0 (one code each), the next in row 1 (two codes), and so on.  Unused
-// places hold 0 and decode to nothing.
+// places hold 0.
 extern const char text_codes[CODE_ROWS][CODE_COLUMNS];
 
 // Decodes one string from `input`, of which `available` bytes may be read,
@@ -44,9 +44,11 @@ extern const char text_codes[CODE_ROWS][CODE_COLUMNS];
 // bytes by which the read position advances (a byte whose low half is still
 // unused is not counted).  The string stops at its end mark or at the end of
 // the data; characters beyond the output's room are dropped; a code reached
-// through more than five escapes is dropped.
+// through more than five escapes is dropped.  A code on an unused place of
+// the table is stored as 0, which ends the string as text.  `stored`, when
+// given, receives the number of characters stored (0s included).
 int decode_string(const uint8_t* input, int available, char* output, int output_size,
-                  bool* half_used);
+                  bool* half_used, int* stored = nullptr);
 
 // Decodes a whole set of `length` bytes into `tables` (entries 0 and 1).
 // Strings past the end of the data come out empty, missing phrasing letters

@@ -20,7 +20,7 @@ const char text_codes[CODE_ROWS][CODE_COLUMNS] = {
 };
 
 int decode_string(const uint8_t* input, int available, char* output, int output_size,
-                  bool* half_used) {
+                  bool* half_used, int* stored) {
   int length = 0;
   int row = 0;
   output[0] = '\0';
@@ -30,26 +30,34 @@ int decode_string(const uint8_t* input, int available, char* output, int output_
       ++row;
       return false;
     }
-    char c = row < CODE_ROWS ? text_codes[row][code] : '\0';
+    // Past the last row there is no table: that code is dropped.  An unused
+    // place of the table holds 0 and is stored like any character, which
+    // ends the string as it is read (the codes after it are still consumed).
+    const bool in_table = row < CODE_ROWS;
+    const char c = in_table ? text_codes[row][code] : '\0';
     row = 0;
     if (c == END_MARK) return true;
-    if (c != '\0' && length < output_size - 1) {
+    if (in_table && length < output_size - 1) {
       output[length++] = c;
       output[length] = '\0';
     }
     return false;
+  };
+  auto finish = [&](int advance) {
+    if (stored) *stored = length;
+    return advance;
   };
   for (int i = 0; i < available; ++i) {
     uint8_t b = input[i];
     if (!*half_used) {
       *half_used = true;
       // Ended on the high half: the next string starts in this same byte.
-      if (feed(b >> 4)) return i;
+      if (feed(b >> 4)) return finish(i);
     }
     *half_used = false;
-    if (feed(b & 15)) return i + 1;
+    if (feed(b & 15)) return finish(i + 1);
   }
-  return available;
+  return finish(available);
 }
 
 void decode_set_into(const uint8_t* data, int length, RoundTable tables[2]) {
@@ -73,8 +81,10 @@ void decode_set_into(const uint8_t* data, int length, RoundTable tables[2]) {
       for (int row = 0; row < ROWS; ++row) next(tables[r].response[c][row], RESPONSE_KEPT);
   next(tables[0].response[FINAL_CATEGORY][0], RESPONSE_KEPT);
 
-  decode_string(data + position, length - position, text, sizeof text, &half_used);
-  int letters = static_cast<int>(std::strlen(text));
+  // The letters are taken by place, not as a C string: a 0 among them is a
+  // (matchless) phrasing of its own and the letters after it still count.
+  int letters = 0;
+  decode_string(data + position, length - position, text, sizeof text, &half_used, &letters);
   int k = 0;
   auto letter = [&]() -> int16_t {
     int16_t value = k < letters ? static_cast<int16_t>(text[k] - 'A') : -1;

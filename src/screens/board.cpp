@@ -107,9 +107,10 @@ void show_board_screen() {
 void draw_small_text(int y, int x, const char* text, int spacing, int extra_budget) {
   for (const char* p = text; !ends_name_line(*p); ++p) {
     int c = static_cast<unsigned char>(*p);
-    // A line too long for the screen stops at its edge rather than drawing
-    // past it; the question-set checker keeps real labels far inside.
-    if (x < 0 || x + 8 > 320 || y < 0 || y + 7 > 200) break;
+    // put_image keeps to the screen: a line that starts left of it or runs
+    // past its right edge shows every letter (or part of one) that is on it.
+    // Once the pen is past the right edge nothing more can show.
+    if (x >= 320) break;
     if (c >= SMALL_FIRST && c <= SMALL_LAST) {
       const uint8_t* record = small_font_area + (c - SMALL_FIRST) * SMALL_RECORD_BYTES;
       if (small_record_fits(record)) put_image(x, y, record, IMAGE_COPY);

@@ -1,6 +1,7 @@
 // The contestants' figures and their animations.
 #include "screens/figures.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "screens/fatal.h"
@@ -20,19 +21,23 @@ namespace {
 int picture_of(int k) { return figures[k].picture & 7; }
 
 // Draws frame f of contestant k's picture.  The record comes from a data
-// file: one that would reach past its file or off the figure's place on the
-// screen is not drawn, rather than read or written out of bounds.
+// file: one that would reach past the end of its file's bytes (or of the
+// figure area) or off the figure's place on the screen is not drawn, rather
+// than read or written out of bounds.  The next frame's offset is no limit:
+// how a picture file lays out its records is the artwork's business.
 void put_frame(int k, int f) {
   const PictureInfo& info = pictures[picture_of(k)];
   if (f < 0 || f >= info.frame_count) return;
   const Frame& frame = info.frames[f];
-  const uint8_t* record = figure_area + figures[k].picture_start + frame.offset;
-  int end = (f + 1 < info.frame_count) ? info.frames[f + 1].offset : info.bytes;
+  const int start = figures[k].picture_start + frame.offset;
+  const int end = std::min(figures[k].picture_start + info.bytes, FIGURE_AREA_BYTES);
+  if (start < 0 || end - start < 4) return;
+  const uint8_t* record = figure_area + start;
   int width_bits = record[0] | (record[1] << 8);
   int height = record[2] | (record[3] << 8);
   int x = 32 + 104 * k + figures[k].x_shift + frame.dx;
   int y = 24 + frame.dy;
-  if (height < 1 || 4 + (width_bits + 7) / 8 * height > end - frame.offset) return;
+  if (height < 1 || 4 + (width_bits + 7) / 8 * height > end - start) return;
   if (x + width_bits / 2 > 320 || y + height > 200) return;
   put_image(x, y, record, IMAGE_COPY);
 }

@@ -2,8 +2,10 @@
 //
 // The tick handler runs on the backend's timer thread (or inside idle when
 // headless), so everything it shares with the game thread is atomic; the tune
-// player guards its own state.  We never touch the wall clock: the backend's
-// tick count is ours alone, so there is no time of day to put back.
+// player guards its own state.  While the timer is stopped the system tick
+// count is the time of day; starting the timer zeroes the count and stopping
+// it gives the time of day back.  The wall clock kept going all along (we
+// never set it), so there is nothing to put back by hand.
 #include "sound/timer.h"
 
 #include <atomic>
@@ -52,13 +54,15 @@ bool timer_running() { return running.load(); }
 void delay(int units) {
   if (units <= 0) return;
   // Count elapsed ticks rather than observed changes: a real-time backend may
-  // let more than one tick pass while the game thread sleeps in idle.
+  // let more than one tick pass while the game thread sleeps in idle.  The
+  // whole count is read, not its low word: a count that went back (to 0 at
+  // midnight, or with a wall clock set back) is one change, not a leap.
   uint32_t remaining = 4u * static_cast<uint32_t>(units);
-  uint16_t last = tick_count();
+  uint32_t last = platform::system_ticks();
   while (remaining > 0) {
     platform::idle();
-    uint16_t now = tick_count();
-    uint16_t passed = static_cast<uint16_t>(now - last);
+    const uint32_t now = platform::system_ticks();
+    const uint32_t passed = now >= last ? now - last : 1;
     last = now;
     remaining = passed >= remaining ? 0 : remaining - passed;
   }

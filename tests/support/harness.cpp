@@ -34,6 +34,7 @@ void start(const Setup& setup) {
   options.monkey = setup.monkey;
   options.monkey_seed = setup.monkey_seed;
   options.volume = setup.volume;
+  options.clock_seconds = setup.clock_seconds;
   options.quiet_console = true;
   options.record_samples = setup.record_sound;
   options.record_trace = true;

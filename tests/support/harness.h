@@ -2,15 +2,17 @@
 //
 //   harness::start(script_text, shot_dir = "")
 //       A fresh headless platform (screen memory cleared, video mode 0,
-//       standard tick rate at tick 0, no tick hook, empty key queue, speaker
-//       off, virtual clock at 0) with this key script (the --keys language:
-//       type TEXT, key NAME, wait SECONDS, shot NAME, # comments).  shot_dir
-//       receives the script's shots and final.png.  Console text is kept,
-//       not printed; trace lines are kept.
+//       standard tick rate, no tick hook, empty key queue, speaker off,
+//       virtual clock at 0 and at the time of day 09:00:00) with this key
+//       script (the --keys language: type TEXT, key NAME, wait SECONDS, shot
+//       NAME, # comments).  shot_dir receives the script's shots and
+//       final.png.  Console text is kept, not printed; trace lines are kept.
 //   harness::start(const Setup&)
 //       The same with more choices: record_sound keeps every speaker sample
 //       (48 kHz mono, 750 samples per 64 Hz tick; about 96 KB per game
-//       second, so leave it off for whole games); monkey/monkey_seed; volume.
+//       second, so leave it off for whole games); monkey/monkey_seed; volume;
+//       clock_seconds, the time of day (seconds since midnight) the virtual
+//       clock starts at: the system tick count at the standard rate.
 //   int status = harness::run([] { ... });
 //       Runs game code until it calls platform::exit_program: gives that
 //       status (0, 1, 3 ...), or harness::RETURNED when the code simply
@@ -34,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime.h"
+
 namespace harness {
 
 struct Setup {
@@ -43,6 +47,7 @@ struct Setup {
   bool monkey = false;
   uint64_t monkey_seed = 0;
   int volume = 40;
+  int clock_seconds = platform::DEFAULT_CLOCK_SECONDS;
 };
 
 // Thrown by platform::exit_program while the harness is in charge.

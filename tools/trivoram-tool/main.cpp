@@ -3,13 +3,15 @@
 //   trivoram-tool pack SET.txt -o kN.kvq
 //   trivoram-tool unpack kN.kvq
 //   trivoram-tool check FILES...          (sources or packed .kvq files)
-//   trivoram-tool judge RESPONSE TEXT
-//   trivoram-tool judge --batch < lines of RESPONSE<TAB>TEXT
+//   trivoram-tool judge [--stored] RESPONSE TEXT
+//   trivoram-tool judge [--stored] --batch < lines of RESPONSE<TAB>TEXT
+//   trivoram-tool probe [--words FILE | --no-words] FILES...
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ using namespace settool;
 
 namespace {
 
+#define DEFAULT_WORDS "/usr/share/dict/american-english"
+
 int usage() {
   std::fprintf(
       stderr,
@@ -29,9 +33,17 @@ int usage() {
       "  trivoram-tool pack SET.txt -o kN.kvq   compile a set (refused on any check error)\n"
       "  trivoram-tool unpack kN.kvq            print a packed set as source text\n"
       "  trivoram-tool check FILES...           check sets (sources or .kvq) and print a table\n"
-      "  trivoram-tool judge RESPONSE TEXT      print right or wrong\n"
+      "  trivoram-tool judge RESPONSE TEXT      print right or wrong; RESPONSE as in a set file\n"
       "  trivoram-tool judge --batch            judge RESPONSE<TAB>TEXT lines from standard "
-      "input\n");
+      "input\n"
+      "      --stored                           RESPONSE as the game stores it (a leading space\n"
+      "                                         for strict, no \"=\")\n"
+      "  trivoram-tool probe FILES...           list typings whose verdict deserves a look\n"
+      "      --words FILE                       real words (one a line) for one-letter "
+      "neighbours;\n"
+      "                                         default " DEFAULT_WORDS
+      " when present\n"
+      "      --no-words                         no word list\n");
   return 2;
 }
 
@@ -209,26 +221,44 @@ int command_check(int argc, char** argv) {
   return 0;
 }
 
-bool judge_one(const std::string& response, const std::string& typed) {
-  char stored[1][tv::RESPONSE_BYTES] = {};
-  std::strncpy(stored[0], response.c_str(), tv::RESPONSE_KEPT);
-  char text[tv::JUDGE_TEXT_BYTES] = {};
-  std::strncpy(text, typed.c_str(), sizeof text - 1);
-  return tv::judge_response(stored, text, 1) >= 0;
+// The response of a judge line: as written in a set file unless `stored`.
+// Gives false (with the reason on standard error) when the source is refused.
+bool response_for_judge(const std::string& written, bool stored, std::string& response) {
+  if (stored) {
+    response = written;
+    return true;
+  }
+  std::string problem;
+  response = stored_response(written, problem);
+  // The game keeps 49 characters of a response: judging a longer one would
+  // answer for a response no set can hold.
+  if (problem.empty() && response.size() > tv::RESPONSE_BYTES - 1)
+    problem = "the response is " + std::to_string(response.size()) + " characters stored; " +
+              std::to_string(tv::RESPONSE_BYTES - 1) + " fit";
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "%s\n", problem.c_str());
+  return false;
 }
 
 int command_judge(int argc, char** argv) {
+  bool stored = argc > 0 && std::strcmp(argv[0], "--stored") == 0;
+  if (stored) {
+    --argc;
+    ++argv;
+  }
   if (argc == 2) {
-    std::puts(judge_one(argv[0], argv[1]) ? "right" : "wrong");
+    std::string response;
+    if (!response_for_judge(argv[0], stored, response)) return 2;
+    std::puts(judged_right(response, argv[1]) ? "right" : "wrong");
     return 0;
   }
   if (argc != 1 || std::strcmp(argv[0], "--batch") != 0) return usage();
   std::string input;
   char chunk[65536];
   for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) input.append(chunk, n);
-  // Each line is RESPONSE, a tab, TEXT, taken exactly as they stand: a
-  // leading space belongs to the response and nothing after the tab is an
-  // empty typed text.
+  // Each line is RESPONSE, a tab, TEXT.  The typed text is taken exactly as it
+  // stands (nothing after the tab is an empty typed text); so is a stored
+  // response, whose leading space makes it strict.
   std::string out;
   int status = 0;
   long number = 0;
@@ -239,6 +269,7 @@ int command_judge(int argc, char** argv) {
     from = end + 1;
     ++number;
     size_t tab = line.find('\t');
+    std::string response;
     if (tab == std::string::npos) {
       std::fprintf(stderr, "line %ld: no tab between the response and the text; judged wrong\n",
                    number);
@@ -246,10 +277,95 @@ int command_judge(int argc, char** argv) {
       out += "wrong\n";
       continue;
     }
-    out += judge_one(line.substr(0, tab), line.substr(tab + 1)) ? "right\n" : "wrong\n";
+    if (!response_for_judge(line.substr(0, tab), stored, response)) {
+      std::fprintf(stderr, "line %ld: the response is refused; judged wrong\n", number);
+      status = 1;
+      out += "wrong\n";
+      continue;
+    }
+    out += judged_right(response, line.substr(tab + 1)) ? "right\n" : "wrong\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return status;
+}
+
+// Upper-case words of letters only, from a word list with one word a line;
+// names (capitalised) and possessives are left out.
+bool read_words(const std::string& path, std::vector<std::string>& words) {
+  std::string data;
+  if (!read_whole(path, data)) return false;
+  std::istringstream in(data);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    bool plain = std::all_of(line.begin(), line.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!plain) continue;
+    for (char& c : line) c = static_cast<char>(c - 'a' + 'A');
+    words.push_back(line);
+  }
+  return true;
+}
+
+int command_probe(int argc, char** argv) {
+  std::string words_file = DEFAULT_WORDS;
+  bool words_asked = false;
+  std::vector<std::string> files;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--words") == 0 && i + 1 < argc) {
+      words_file = argv[++i];
+      words_asked = true;
+    } else if (std::strcmp(argv[i], "--no-words") == 0) {
+      words_file.clear();
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
+  if (files.empty()) return usage();
+  std::vector<std::string> words;
+  if (!words_file.empty() && !read_words(words_file, words)) {
+    if (words_asked) {
+      std::fprintf(stderr, "%s: cannot read the word list\n", words_file.c_str());
+      return 1;
+    }
+    std::fprintf(stderr,
+                 "note: no word list at %s (Debian package wamerican); real words one letter "
+                 "away are not tried\n",
+                 words_file.c_str());
+  }
+  Diagnostics diagnostics;
+  std::vector<QuestionSet> sets;
+  for (const std::string& file : files) {
+    QuestionSet set;
+    if (load_set(file, set, diagnostics)) sets.push_back(set);
+  }
+  print_diagnostics(diagnostics);
+  if (error_count(diagnostics) > 0) return 1;
+  std::vector<ProbeFinding> findings = probe_sets(sets, words);
+  // One line for the typings of one kind at one clue.
+  int refused = 0;
+  int lines = 0;
+  std::set<std::string> clues_named;
+  for (size_t i = 0; i < findings.size();) {
+    const ProbeFinding& f = findings[i];
+    std::string typed;
+    size_t k = i;
+    for (; k < findings.size() && findings[k].file == f.file && findings[k].line == f.line &&
+           findings[k].refused == f.refused && findings[k].why == f.why;
+         ++k)
+      typed += (k > i ? ", \"" : "\"") + findings[k].typed + "\"";
+    std::printf("%s:%d: %s %s (%s)\n", f.file.c_str(), f.line, f.refused ? "refused" : "accepted",
+                typed.c_str(), f.why.c_str());
+    if (f.refused) refused += static_cast<int>(k - i);
+    clues_named.insert(f.file + ":" + std::to_string(f.line));
+    ++lines;
+    i = k;
+  }
+  int clues = static_cast<int>(sets.size()) * (ROUNDS * CATEGORIES * ROWS + 1);
+  std::printf(
+      "%d clues, %zu of them listed, in %d lines: %d right typings refused, %d wrong typings "
+      "accepted\n",
+      clues, clues_named.size(), lines, refused, static_cast<int>(findings.size()) - refused);
+  return 0;
 }
 
 }  // namespace
@@ -261,5 +377,6 @@ int main(int argc, char** argv) {
   if (command == "unpack") return command_unpack(argc - 2, argv + 2);
   if (command == "check") return command_check(argc - 2, argv + 2);
   if (command == "judge") return command_judge(argc - 2, argv + 2);
+  if (command == "probe") return command_probe(argc - 2, argv + 2);
   return usage();
 }

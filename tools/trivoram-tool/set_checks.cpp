@@ -147,11 +147,7 @@ struct Checker {
       typed.resize(limit);
       while (!typed.empty() && typed.back() == ' ') typed.pop_back();
     }
-    char response[1][tv::RESPONSE_BYTES] = {};
-    std::strncpy(response[0], clue.response.c_str(), tv::RESPONSE_KEPT);
-    char text[tv::JUDGE_TEXT_BYTES] = {};
-    std::strncpy(text, typed.c_str(), sizeof text - 1);
-    if (tv::judge_response(response, text, 1) >= 0) return;
+    if (judged_right(clue.response, typed)) return;
     if (cut)
       error(line, where,
             what + " " + quoted(form) + " is " + std::to_string(typed_form(form).size()) +
@@ -247,6 +243,8 @@ struct Checker {
       if (at == std::string::npos) break;
       from = at + 1;
     }
+    check_numbers(line, where, response, body);
+    check_given_away(line, where, clue.clue, body);
     for (char ch : response)
       if (ch >= 'a' && ch <= 'z') wildcards += ch;
     if (!wildcards.empty())
@@ -254,6 +252,111 @@ struct Checker {
               "the response " + quoted(response) + " uses wildcards (" + wildcards +
                   "): each lower-case letter accepts any character; write responses in capitals "
                   "unless a spelling really varies");
+  }
+
+  // A number in a response that is not strict is judged far too kindly: the
+  // typed text may run on (16 and 60 for 6) and the typing tolerances swap
+  // and undouble digits (1910 for 1901, 67 for 66).
+  void check_numbers(int line, const std::string& where, const std::string& response,
+                     const std::string& body) {
+    bool strict = response[0] == ' ' && response.find('+') == std::string::npos;
+    if (strict) return;
+    for (const std::string& form : response_forms(body)) {
+      if (!is_number(form)) continue;
+      bool plus = response.find('+') != std::string::npos;
+      error(line, where,
+            "the response " + quoted(response) + " accepts the number " + quoted(form) +
+                " loosely: 16 and 60 pass for 6, 1910 for 1901; " +
+                (plus ? "drop the \"+\" marks and write it strict with \"=\""
+                      : "write it strict with \"=\"") +
+                " (and add the other right forms, such as the number in words)");
+      return;
+    }
+  }
+
+  // An alternative that stands in the clue's own text lets a player copy it.
+  void check_given_away(int line, const std::string& where, const std::string& clue,
+                        const std::string& body) {
+    std::vector<std::string> text = words_of(clue);
+    for (const std::string& form : response_forms(body)) {
+      std::vector<std::string> wanted = words_of(form);
+      std::string letters;
+      for (const std::string& w : wanted) letters += w;
+      // A word of one or two letters (GO, UP) is as likely a plain word of the
+      // clue as the answer given away.
+      if (letters.size() < 3) continue;
+      for (size_t i = 0; i + wanted.size() <= text.size(); ++i) {
+        bool same = true;
+        for (size_t k = 0; k < wanted.size() && same; ++k)
+          same = words_match(wanted[k], text[i + k]);
+        if (!same) continue;
+        error(line, where,
+              "the clue itself holds " + quoted(form) +
+                  ", which the response accepts: a player can copy it from the clue; "
+                  "reword the clue or drop that alternative");
+        return;
+      }
+    }
+  }
+
+  // Every alternative (without "+") and every essential part.
+  static std::vector<std::string> response_forms(const std::string& body) {
+    std::vector<std::string> forms;
+    for (size_t from = 0;;) {
+      size_t at = body.find('~', from);
+      std::string alternative =
+          body.substr(from, at == std::string::npos ? std::string::npos : at - from);
+      size_t plus = alternative.find('+');
+      std::string whole = alternative;
+      whole.erase(std::remove(whole.begin(), whole.end(), '+'), whole.end());
+      forms.push_back(whole);
+      if (plus != std::string::npos && plus > 0) {
+        std::string essential = alternative.substr(plus + 1);
+        while (!essential.empty() && essential[0] == ' ') essential.erase(0, 1);
+        forms.push_back(essential);
+      }
+      if (at == std::string::npos) break;
+      from = at + 1;
+    }
+    return forms;
+  }
+
+  static bool is_number(const std::string& form) {
+    bool digit = false;
+    for (char c : form) {
+      if (c >= '0' && c <= '9')
+        digit = true;
+      else if (c != ',')
+        return false;
+    }
+    return digit;
+  }
+
+  // Words of letters and digits, everything else separating them.
+  static std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words(1);
+    for (char c : text) {
+      bool part = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      if (part)
+        words.back() += c;
+      else if (!words.back().empty())
+        words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+  }
+
+  // A response word against a clue word, also in its plural ("kettledrums"
+  // gives KETTLEDRUM away, and the judge takes the plural for it anyway); a
+  // lower-case (wildcard) letter matches any one character.
+  static bool words_match(const std::string& wanted, const std::string& word) {
+    if (word.size() > wanted.size() &&
+        (word.substr(wanted.size()) == "S" || word.substr(wanted.size()) == "ES"))
+      return words_match(wanted, word.substr(0, wanted.size()));
+    if (wanted.size() != word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+      if (!(wanted[i] >= 'a' && wanted[i] <= 'z') && wanted[i] != word[i]) return false;
+    return true;
   }
 
   void check_bytes() {
@@ -290,6 +393,14 @@ std::string normalised_clue(const std::string& clue) {
 }
 
 }  // namespace
+
+bool judged_right(const std::string& stored, const std::string& typed) {
+  char response[1][tv::RESPONSE_BYTES] = {};
+  std::strncpy(response[0], stored.c_str(), tv::RESPONSE_KEPT);
+  char text[tv::JUDGE_TEXT_BYTES] = {};
+  std::strncpy(text, typed.c_str(), sizeof text - 1);
+  return tv::judge_response(response, text, 1) >= 0;
+}
 
 SetReport check_set(const QuestionSet& set, Diagnostics& diagnostics) {
   Checker checker{set, diagnostics, {}};

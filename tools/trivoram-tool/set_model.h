@@ -56,6 +56,11 @@ using Diagnostics = std::vector<Diagnostic>;
 QuestionSet parse_source(const std::string& file, const std::string& text,
                          Diagnostics& diagnostics);
 
+// A response as written in a source file ("=" for strict, spaces around "~"
+// and after "+" allowed) in the form the game stores; `problem` is empty
+// unless the source is refused.
+std::string stored_response(const std::string& source, std::string& problem);
+
 // Prints a set as source text that packs back to the same bytes.
 std::string format_source(const QuestionSet& set);
 
@@ -114,5 +119,24 @@ SetReport check_set(const QuestionSet& set, Diagnostics& diagnostics);
 void check_repeats(const std::vector<QuestionSet>& sets, Diagnostics& diagnostics);
 
 std::string phrase_name(int index);
+
+// The game's judge on one stored response and one typed text.
+bool judged_right(const std::string& stored, const std::string& typed);
+
+// ---------------------------------------------------------------- probe
+
+struct ProbeFinding {
+  std::string file;
+  int line = 0;
+  bool refused = false;  // a right answer judged wrong (else a wrong one judged right)
+  std::string typed;     // what the player would type
+  std::string why;       // which kind of variant, and of what
+};
+
+// Variants a player may type for every clue of `sets`, kept only where the
+// verdict deserves a look.  `words` (upper case) are real words for the
+// one-letter neighbours; it may be empty.
+std::vector<ProbeFinding> probe_sets(const std::vector<QuestionSet>& sets,
+                                     const std::vector<std::string>& words);
 
 }  // namespace settool

@@ -479,6 +479,15 @@ void format_clue(std::ostringstream& out, const std::string& head, const SetClue
 
 }  // namespace
 
+// A response written as in a source file, in the form the game stores.
+std::string stored_response(const std::string& source, std::string& problem) {
+  Diagnostics diagnostics;
+  Reader reader{"", diagnostics};
+  std::string stored = reader.response(source);
+  problem = diagnostics.empty() ? "" : diagnostics.front().message;
+  return stored;
+}
+
 std::string phrase_name(int index) {
   if (index < 0 || index >= tv::PHRASE_COUNT) return "?" + std::to_string(index);
   return trim(tv::phrase_openings[index]);

@@ -1,7 +1,9 @@
 // The headless backend: no window and no sound device.  Time is virtual:
 // every idle is exactly one tick of the current rate, and the tick hook runs
 // inside it, so the same build, script and files give the same run every time
-// and a whole game takes well under a second.
+// and a whole game takes well under a second.  The virtual clock's day starts
+// at a fixed time of day (Options::clock_seconds), so the time-of-day count,
+// which seeds the game's random choices, is the same on every run too.
 #include <cstring>
 
 #include "platform/core.h"
@@ -13,7 +15,8 @@ namespace {
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(const Options& options)
-      : trace_presents_(!options.trace_file.empty() || options.record_trace) {}
+      : trace_presents_(!options.trace_file.empty() || options.record_trace),
+        day_start_(static_cast<uint64_t>(options.clock_seconds) * TIME_UNITS_PER_SECOND) {}
 
   void idle() override {
     present();
@@ -24,12 +27,12 @@ class HeadlessBackend : public Backend {
   void set_rate(uint32_t divisor) override { set_current_divisor(divisor); }
   void set_tick_hook(void (*hook)()) override { tick_hook().store(hook); }
   uint64_t now_clocks() override { return clocks_; }
+  uint32_t time_of_day_ticks() override { return standard_ticks_of_day(day_start_ + clocks_); }
   void stop() override {}
 
- private:
   // Nobody looks at a headless screen; a presentation is only a trace line
   // naming the screen's hash, written when the picture changed.
-  void present() {
+  void present() override {
     if (!trace_presents_ || !graphics_mode()) return;
     const int look[3] = {video_mode(), video_palette(), video_background()};
     if (presented_any_ && std::memcmp(last_, screen(), sizeof last_) == 0 &&
@@ -45,7 +48,9 @@ class HeadlessBackend : public Backend {
     trace_event("present", detail);
   }
 
+ private:
   bool trace_presents_;
+  uint64_t day_start_;  // time of day at clock 0, in game-time units since midnight
   uint64_t clocks_ = 0;
   bool presented_any_ = false;
   uint8_t last_[SCREEN_BYTES] = {};

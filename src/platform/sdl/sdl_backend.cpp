@@ -9,12 +9,14 @@
 // them without a lock.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +53,23 @@ uint64_t ticks_in(Nanoseconds elapsed, uint32_t divisor) {
 Nanoseconds tick_due(uint64_t n, uint32_t divisor) {
   const unsigned __int128 num = static_cast<unsigned __int128>(n) * divisor * 1000000000u;
   return Nanoseconds(static_cast<int64_t>((num + TIMER_CLOCK_HZ - 1) / TIMER_CLOCK_HZ));
+}
+
+// The wall clock's time of day in game-time units since local midnight.
+uint64_t wall_time_of_day_units() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  if (!localtime_r(&seconds, &local)) return 0;
+  int64_t fraction_ns =
+      std::chrono::duration_cast<Nanoseconds>(now - std::chrono::system_clock::from_time_t(seconds))
+          .count();
+  fraction_ns = std::clamp<int64_t>(fraction_ns, 0, 999999999);
+  const uint64_t whole = static_cast<uint64_t>(local.tm_hour) * 3600 +
+                         static_cast<uint64_t>(local.tm_min) * 60 +
+                         static_cast<uint64_t>(local.tm_sec);
+  return whole * TIME_UNITS_PER_SECOND +
+         static_cast<uint64_t>(fraction_ns) * TIME_UNITS_PER_SECOND / 1000000000u;
 }
 
 // Decodes UTF-8 one code point at a time; invalid bytes give U+FFFD.
@@ -130,7 +149,7 @@ class SdlBackend : public Backend {
 
     open_audio();
     start_ = Clock::now();
-    rate_start_ = start_;
+    rate_start_ = standard_rate_start(start_);
     timer_ = std::thread([this] { run_timer(); });
     return true;
   }
@@ -147,7 +166,8 @@ class SdlBackend : public Backend {
   void set_rate(uint32_t divisor) override {
     std::lock_guard<std::mutex> lock(mutex_);
     divisor_ = divisor;
-    rate_start_ = Clock::now();
+    const Clock::time_point now = Clock::now();
+    rate_start_ = divisor == STANDARD_TIMER_DIVISOR ? standard_rate_start(now) : now;
     processed_ = 0;
     set_current_divisor(divisor);
     wake_timer_.notify_all();
@@ -163,6 +183,10 @@ class SdlBackend : public Backend {
         std::chrono::duration_cast<Nanoseconds>(Clock::now() - start_).count());
     return static_cast<uint64_t>(ns * TIME_UNITS_PER_SECOND / 1000000000u);
   }
+
+  uint32_t time_of_day_ticks() override { return standard_ticks_of_day(wall_time_of_day_units()); }
+
+  void present() override { present_if_changed(true); }
 
   void video_changed() override {
     if (!window_) return;
@@ -197,6 +221,15 @@ class SdlBackend : public Backend {
 
  private:
   // ------------------------------------------------------------ time
+
+  // At the standard rate the timer thread's ticks fall when the time-of-day
+  // count changes, so a wait for the next tick wakes as the count moves on.
+  static Clock::time_point standard_rate_start(Clock::time_point now) {
+    const uint64_t into_tick = wall_time_of_day_units() % STANDARD_TICK_TIME_UNITS;
+    const auto ns = static_cast<int64_t>(static_cast<unsigned __int128>(into_tick) * 1000000000u /
+                                         TIME_UNITS_PER_SECOND);
+    return now - Nanoseconds(ns);
+  }
 
   void run_timer() {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -240,7 +273,8 @@ class SdlBackend : public Backend {
 
   // ------------------------------------------------------------ video
 
-  void present_if_changed() {
+  // `now`: at once, not waiting for the display's next refresh.
+  void present_if_changed(bool now = false) {
     if (!shown_ || !renderer_) return;
     const int look[3] = {video_mode(), video_palette(), video_background()};
     const bool changed = force_present_ ||
@@ -248,9 +282,9 @@ class SdlBackend : public Backend {
                          std::memcmp(presented_look_, look, sizeof look) != 0;
     if (!changed) return;
     // At most once per display refresh; a later idle shows the rest.
-    const Clock::time_point now = Clock::now();
-    if (now - last_present_ < refresh_interval_) return;
-    last_present_ = now;
+    const Clock::time_point at = Clock::now();
+    if (!now && at - last_present_ < refresh_interval_) return;
+    last_present_ = at;
     force_present_ = false;
     std::memcpy(presented_, screen(), sizeof presented_);
     std::memcpy(presented_look_, look, sizeof look);
