@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -19,6 +21,21 @@ namespace {
 std::string describe(const char* name, long bytes) {
   return std::string(name) + " " + std::to_string(bytes);
 }
+
+#ifdef TRIVORAM_TEST_HOOKS
+// Test builds only: TRIVORAM_TEST_SLOW_WRITES=MICROSECONDS makes a replacement
+// write 16 bytes at a time and pause this long after each piece and before
+// the rename, so that a test can kill the program in the middle of a write.
+useconds_t write_pause() {
+  static const useconds_t pause = [] {
+    const char* text = std::getenv("TRIVORAM_TEST_SLOW_WRITES");
+    return text ? static_cast<useconds_t>(std::strtoul(text, nullptr, 10)) : 0u;
+  }();
+  return pause;
+}
+#else
+constexpr useconds_t write_pause() { return 0; }
+#endif
 
 }  // namespace
 
@@ -99,8 +116,10 @@ int finish_replace(int handle, const void* data, size_t count) {
   Pending& p = pending[handle];
   const char* bytes = static_cast<const char*>(data);
   size_t left = count;
+  const useconds_t pause = write_pause();
   while (left > 0) {
-    ssize_t n = ::write(p.fd, bytes, left);
+    ssize_t n = ::write(p.fd, bytes, pause ? std::min<size_t>(left, 16) : left);
+    if (pause) ::usleep(pause);
     if (n < 0) {
       if (errno == EINTR) continue;
       discard(p);
@@ -113,6 +132,7 @@ int finish_replace(int handle, const void* data, size_t count) {
   p.fd = -1;
   const bool synced = ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
+  if (pause) ::usleep(pause);
   if (!synced || !closed || std::rename(p.temp.c_str(), p.name.c_str()) != 0) {
     ::unlink(p.temp.c_str());
     return -1;
