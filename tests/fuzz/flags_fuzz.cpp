@@ -42,6 +42,11 @@ extern "C" int fsync(int) { return 0; }
 
 namespace platform {
 void trace_event(const char*, const char*) {}
+namespace core {
+// The browser's backend copies a changed state file to its storage; there is
+// no backend here.
+void file_changed(const char*) {}
+}  // namespace core
 }  // namespace platform
 
 namespace {
