@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core.h"
 #include "questions/questions.h"
 #include "screens/fatal.h"
 #include "state/state.h"
@@ -122,6 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     chosen = tv::choose_question_set_from(start);
   } catch (const tv::Fatal& fatal) {
+    // The program's way out removes the unfinished temporary file; the
+    // stand-in fatal end here throws instead, so the target does it.
+    platform::core::discard_pending_replacements();
     if (any_set) fail(("a fatal line although a set exists: " + fatal.line).c_str());
     if (fatal.line != "Error: cannot access questions files.") fail("the wrong fatal line");
     return 0;
