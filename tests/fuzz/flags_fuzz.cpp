@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core.h"
 #include "questions/questions.h"
 #include "screens/fatal.h"
 #include "state/state.h"
@@ -117,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     chosen = tv::choose_question_set_from(start);
   } catch (const tv::Fatal& fatal) {
+    // The program would end here, dropping its unfinished replacement.
+    platform::core::discard_pending_replacements();
     if (any_set) fail(("a fatal line although a set exists: " + fatal.line).c_str());
     if (fatal.line != "Error: cannot access questions files.") fail("the wrong fatal line");
     return 0;
