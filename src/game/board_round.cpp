@@ -89,7 +89,9 @@ int computer_respond(int i, int r, int c, int w) {
   int px = 1;
   for (const char* p = text; *p != '\0' && *p != '~'; ++p) {
     if (*p == '+') continue;
-    draw_char(0, static_cast<unsigned char>(*p), px, 164, 3);
+    // In capitals, as the correct response is shown: a response may spell an
+    // uncertain letter of its first form as a lower-case wildcard.
+    draw_char(0, upper_key(static_cast<unsigned char>(*p)), px, 164, 3);
     px += *p == ' ' ? 4 : 9;
     delay(4);
   }

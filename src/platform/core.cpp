@@ -3,7 +3,9 @@
 // bookkeeping with the speaker recording, the trace, and the one way out.
 #include "platform/core.h"
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,6 +234,11 @@ bool tracing() { return state().trace != nullptr || state().options.record_trace
 
 void push_key(KeyPress key) { state().keys.push(key); }
 
+void file_changed(const char* name) {
+  State& s = state();
+  if (s.backend) s.backend->file_changed(name);
+}
+
 }  // namespace core
 
 // ------------------------------------------------------------------ runtime
@@ -319,8 +326,13 @@ int start(const Options& options) {
     return 2;
   }
 
+#ifdef __EMSCRIPTEN__
+  s.backend =
+      options.headless ? core::make_headless_backend(s.options) : core::make_web_backend(s.options);
+#else
   s.backend =
       options.headless ? core::make_headless_backend(s.options) : core::make_sdl_backend(s.options);
+#endif
   if (!s.backend) return 1;
   if (options.handle_signals) {
     std::signal(SIGINT, on_signal);
@@ -349,6 +361,11 @@ const std::string& recorded_console() { return state().console_memory; }
 const std::string& recorded_trace() { return state().trace_memory; }
 
 bool save_screenshot(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  // The page shows the screen itself; the browser build carries no PNG writer.
+  (void)path;
+  return false;
+#else
   State& s = state();
   uint32_t colours[4];
   shown_colours(s.palette, s.background, colours);
@@ -374,6 +391,7 @@ bool save_screenshot(const std::string& path) {
   const int ok = png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), SCREEN_WIDTH, map);
   png_image_free(&image);
   return ok != 0;
+#endif
 }
 
 // ------------------------------------------------------------------ video

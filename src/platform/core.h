@@ -31,6 +31,9 @@ class Backend {
   virtual void present() = 0;
   // The video mode, palette or background changed.
   virtual void video_changed() {}
+  // A file in the game directory was replaced whole or deleted (the browser
+  // keeps its own copy of the players' files).
+  virtual void file_changed(const char* /*name*/) {}
   // Ends threads and devices.
   virtual void stop() = 0;
 };
@@ -38,6 +41,8 @@ class Backend {
 std::unique_ptr<Backend> make_headless_backend(const Options& options);
 // nullptr after printing why when there is no display.
 std::unique_ptr<Backend> make_sdl_backend(const Options& options);
+// The browser's page (built with Emscripten only); nullptr after saying why.
+std::unique_ptr<Backend> make_web_backend(const Options& options);
 
 // One tick boundary: the interval just ended is recorded with the speaker as
 // it is now, the tick count advances and the hook runs.  Called by one thread
@@ -77,6 +82,8 @@ uint64_t screen_hash();
 // True when trace lines go anywhere (so the work of describing an event can
 // be skipped otherwise).
 bool tracing();
+// Tells the backend that a game file was replaced or deleted.
+void file_changed(const char* name);
 // Queues a key typed on the real keyboard.
 void push_key(KeyPress key);
 

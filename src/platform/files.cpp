@@ -138,6 +138,7 @@ int finish_replace(int handle, const void* data, size_t count) {
     return -1;
   }
   trace_event("file-write", describe(p.name.c_str(), static_cast<long>(count)).c_str());
+  core::file_changed(p.name.c_str());
   return 0;
 }
 
@@ -157,6 +158,7 @@ void discard_pending_replacements() {
 int delete_file(const char* name) {
   if (std::remove(name) == 0) {
     trace_event("file-delete", name);
+    core::file_changed(name);
     return 0;
   }
   return errno == ENOENT ? 0 : -1;

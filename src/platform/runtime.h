@@ -21,7 +21,11 @@ struct Options {
   bool has_keys_text = false;
   bool monkey = false;
   uint64_t monkey_seed = 0;
-  std::string shot_dir;    // "" = no screenshots
+  std::string shot_dir;  // "" = no screenshots
+  // For tests, headless only: every changed screen presented is also saved
+  // in shot_dir as present-001.png, present-002.png, ... (the reference
+  // frames the browser build is compared with).
+  bool shot_presents = false;
   std::string wav_file;    // "" = no recording to a file
   std::string trace_file;  // "" = no trace file
   int scale = 3;
