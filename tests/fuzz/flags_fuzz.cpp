@@ -43,6 +43,9 @@ extern "C" int fsync(int) { return 0; }
 
 namespace platform {
 void trace_event(const char*, const char*) {}
+namespace core {
+void file_changed(const char*) {}
+}  // namespace core
 }  // namespace platform
 
 namespace {
