@@ -44,6 +44,8 @@ extern "C" int fsync(int) { return 0; }
 namespace platform {
 void trace_event(const char*, const char*) {}
 namespace core {
+// The browser's backend copies a changed state file to its storage; there is
+// no backend here.
 void file_changed(const char*) {}
 }  // namespace core
 }  // namespace platform
@@ -121,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     chosen = tv::choose_question_set_from(start);
   } catch (const tv::Fatal& fatal) {
-    // The program would end here, dropping its unfinished replacement.
+    // The program's way out removes the unfinished temporary file; the
+    // stand-in fatal end here throws instead, so the target does it.
     platform::core::discard_pending_replacements();
     if (any_set) fail(("a fatal line although a set exists: " + fatal.line).c_str());
     if (fatal.line != "Error: cannot access questions files.") fail("the wrong fatal line");
