@@ -182,10 +182,9 @@ std::vector<std::string> state_file_problems(const fs::path& dir,
         const auto* name = reinterpret_cast<const char*>(&b[at]);
         const size_t length = strnlen(name, 8);
         if (length == 8) problems.push_back(where + "name without its NUL");
-        // The name editor stores ESC like any other character (a player can
-        // type it, and so does the monkey); it draws as nothing.
+        // Name entry takes the printable characters only.
         for (size_t k = 0; k < length && !from_garbage; ++k)
-          if ((name[k] < 0x20 || name[k] > 0x7E) && name[k] != 27) {
+          if (name[k] < 0x20 || name[k] > 0x7E) {
             problems.push_back(where + "unprintable name byte " +
                                std::to_string(static_cast<uint8_t>(name[k])));
             break;
