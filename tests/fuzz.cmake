@@ -18,11 +18,14 @@ endif()
 set(fuzz_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 file(GLOB fuzz_headers CONFIGURE_DEPENDS ${fuzz_source_dir}/*.h)
 
-# trivoram_fuzz_test(NAME TEST SECONDS MAX_LEN REGRESSIONS SEED_SCRIPT SOURCES...)
+# trivoram_fuzz_test(NAME TEST SECONDS MAX_LEN REGRESSIONS SEED_SCRIPT SOURCES...
+#                    [FLAGS compiler and linker flags...])
 # builds fuzz target NAME from SOURCES with clang and adds ctest test TEST,
 # which first runs SEED_SCRIPT (shell, with $work the corpus folder in the
 # build directory, never the source tree) and then fuzzes for SECONDS.
 function(trivoram_fuzz_test name test seconds max_len regressions seed_script)
+  cmake_parse_arguments(PARSE_ARGV 6 fuzz "" "" "FLAGS")
+  set(sources ${fuzz_UNPARSED_ARGUMENTS})
   if(NOT fuzz_ready)
     add_test(NAME ${test}
       COMMAND ${CMAKE_COMMAND} -E echo "clang++ with libFuzzer not found: fuzzing skipped")
@@ -33,8 +36,9 @@ function(trivoram_fuzz_test name test seconds max_len regressions seed_script)
   add_custom_command(OUTPUT ${binary}
     COMMAND ${TRIVORAM_CLANGXX} -std=c++20 -g -O1 -Wall -Wextra
       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-      -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_CURRENT_SOURCE_DIR} ${ARGN} -o ${binary}
-    DEPENDS ${ARGN} ${fuzz_headers}
+      -DTRIVORAM_GAME_DIR="${TRIVORAM_GAME_DIR}"
+      -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_CURRENT_SOURCE_DIR} ${sources} ${fuzz_FLAGS} -o ${binary}
+    DEPENDS ${sources} ${fuzz_headers}
     COMMENT "Building the ${name} fuzz target with clang"
     VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${binary})
