@@ -25,17 +25,7 @@ class BoardTurn : public ::testing::Test {
     tv::mono = 0;
     harness::start("");
     ASSERT_EQ(test_game::load_screens(), harness::RETURNED) << harness::console();
-    for (auto& table : tv::round_tables) {
-      std::memset(&table, 0, sizeof table);
-      for (int c = 0; c < 7; ++c) {
-        std::snprintf(table.category[c], 50, "CATEGORY %d", c);
-        for (int r = 0; r < 5; ++r) {
-          std::snprintf(table.clue[c][r], 120, "A PET THAT PURRS");
-          std::snprintf(table.response[c][r], 50, "CAT");
-          table.phrase[c][r] = 0;
-        }
-      }
-    }
+    test_game::fill_tables();
   }
   void TearDown() override {
     tv::timer_stop();

@@ -35,17 +35,7 @@ class Wagers : public ::testing::Test {
     ASSERT_EQ(test_game::load_screens(), harness::RETURNED) << harness::console();
     tv::reset_game();
     tv::round = 0;
-    for (auto& table : tv::round_tables) {
-      std::memset(&table, 0, sizeof table);
-      for (int c = 0; c < 7; ++c) {
-        std::snprintf(table.category[c], 50, "CATEGORY %d", c);
-        for (int r = 0; r < 5; ++r) {
-          std::snprintf(table.clue[c][r], 120, "A PET THAT PURRS");
-          std::snprintf(table.response[c][r], 50, "CAT");
-          table.phrase[c][r] = 0;
-        }
-      }
-    }
+    test_game::fill_tables();
     const char* names[3] = {"ANN", "BEN", "CY"};
     for (int i = 0; i < 3; ++i) std::snprintf(tv::contestants[i].name, 8, "%s", names[i]);
   }

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "graphics/graphics.h"
 #include "input/keyboard.h"
 #include "screens/resources.h"
+#include "state/state.h"
 #include "support/fonts.h"
 #include "support/harness.h"
 
@@ -49,6 +53,20 @@ int load_screens() {
 
 void release_fonts() {
   for (int slot = 0; slot < 2; ++slot) test_fonts::release_slot(slot);
+}
+
+void fill_tables() {
+  for (auto& table : tv::round_tables) {
+    std::memset(&table, 0, sizeof table);
+    for (int c = 0; c < 7; ++c) {
+      std::snprintf(table.category[c], 50, "CATEGORY %d", c);
+      for (int r = 0; r < 5; ++r) {
+        std::snprintf(table.clue[c][r], 120, "A PET THAT PURRS");
+        std::snprintf(table.response[c][r], 50, "CAT");
+        table.phrase[c][r] = 0;
+      }
+    }
+  }
 }
 
 }  // namespace test_game

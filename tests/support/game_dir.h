@@ -34,4 +34,8 @@ int load_screens();
 // Frees both font slots, as the fonts are loaded once per run in the game.
 void release_fonts();
 
+// Both round tables filled with one clue everywhere: "A PET THAT PURRS",
+// response CAT, phrasing WHAT IS (key 1), categories "CATEGORY 0" to 6.
+void fill_tables();
+
 }  // namespace test_game
