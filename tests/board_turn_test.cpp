@@ -21,10 +21,7 @@ namespace {
 class BoardTurn : public ::testing::Test {
  protected:
   void SetUp() override {
-    tv::sound_on = 0;
-    tv::mono = 0;
-    harness::start("");
-    ASSERT_EQ(test_game::load_screens(), harness::RETURNED) << harness::console();
+    ASSERT_EQ(test_game::start_quiet_with_screens(), harness::RETURNED) << harness::console();
     test_game::fill_tables();
   }
   void TearDown() override {

@@ -75,10 +75,7 @@ void write_register(const std::vector<std::pair<const char*, int32_t>>& entries)
 class Identity : public ::testing::Test {
  protected:
   void SetUp() override {
-    tv::sound_on = 0;
-    tv::mono = 0;
-    harness::start("");
-    ASSERT_EQ(test_game::load_screens(), harness::RETURNED) << harness::console();
+    ASSERT_EQ(test_game::start_quiet_with_screens(), harness::RETURNED) << harness::console();
     messages.clear();
     for (const char* text : {"NAME TAKEN. TRY ANOTHER.", "NAME TAKEN.  TRY ANOTHER."}) {
       for (const auto& [x, y] : {std::pair{60, 166}, std::pair{1, 196}}) {

@@ -84,14 +84,14 @@ Verdict run_trial(const Trial& t, const fs::path& scratch) {
     v.problems.push_back("inotify is not available");
     return v;
   }
-  game_runs::Spec spec;
-  spec.dir = dir;
-  spec.args = {"--monkey", std::to_string(t.seed)};
-  spec.env = {{"TRIVORAM_TEST_SLOW_WRITES", std::to_string(WRITE_PAUSE_US)}};
-  spec.out = scratch / ("out" + std::to_string(t.seed));
-  spec.err = scratch / ("err" + std::to_string(t.seed));
-  spec.timeout_seconds = 60;
-  spec.watch = [&](pid_t pid) {
+  game_runs::Plan plan;
+  plan.dir = dir;
+  plan.args = {"--monkey", std::to_string(t.seed)};
+  plan.env = {{"TRIVORAM_TEST_SLOW_WRITES", std::to_string(WRITE_PAUSE_US)}};
+  plan.out = scratch / ("out" + std::to_string(t.seed));
+  plan.err = scratch / ("err" + std::to_string(t.seed));
+  plan.timeout_seconds = 60;
+  plan.watch = [&](pid_t pid) {
     auto sleep_unless_ended = [&](double seconds) {
       const double until = game_runs::now_seconds() + seconds;
       while (game_runs::now_seconds() < until && !ended(pid))
@@ -122,7 +122,7 @@ Verdict run_trial(const Trial& t, const fs::path& scratch) {
       v.killed = true;
     }
   };
-  const game_runs::Result r = game_runs::run(spec);
+  const game_runs::Result r = game_runs::run(plan);
   close(watch_fd);
   v.problems = r.basic_problems(SIGKILL);
   if (!r.signal && r.status != 0) v.problems.push_back("exit status " + std::to_string(r.status));
@@ -141,11 +141,11 @@ Verdict run_trial(const Trial& t, const fs::path& scratch) {
   // The next game on the same directory plays on normally.
   if (v.problems.empty()) {
     const auto after_kill = game_runs::names_in(dir);
-    game_runs::Spec again;
+    game_runs::Plan again;
     again.dir = dir;
     again.args = {"--monkey", std::to_string(t.seed + 1000000)};
-    again.out = spec.out;
-    again.err = spec.err;
+    again.out = plan.out;
+    again.err = plan.err;
     again.timeout_seconds = 60;
     const game_runs::Result second = game_runs::run(again);
     for (auto& p : second.basic_problems()) v.problems.push_back("the next game: " + p);
@@ -159,8 +159,8 @@ Verdict run_trial(const Trial& t, const fs::path& scratch) {
     v.problems.push_back("stderr: " + r.err.substr(0, 2000));
   }
   fs::remove_all(dir);
-  fs::remove(spec.out);
-  fs::remove(spec.err);
+  fs::remove(plan.out);
+  fs::remove(plan.err);
   return v;
 }
 

@@ -29,10 +29,7 @@ std::string respond(const std::string& text) {
 class Wagers : public ::testing::Test {
  protected:
   void SetUp() override {
-    tv::sound_on = 0;
-    tv::mono = 0;
-    harness::start("");
-    ASSERT_EQ(test_game::load_screens(), harness::RETURNED) << harness::console();
+    ASSERT_EQ(test_game::start_quiet_with_screens(), harness::RETURNED) << harness::console();
     tv::reset_game();
     tv::round = 0;
     test_game::fill_tables();

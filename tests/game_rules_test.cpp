@@ -145,10 +145,7 @@ TEST(Scores, MoneySaturatesAtTheLimitsOfThirtyTwoBits) {
 class Setup : public ::testing::Test {
  protected:
   void SetUp() override {
-    tv::sound_on = 0;
-    tv::mono = 0;
-    harness::start("");
-    ASSERT_EQ(test_game::load_screens(), harness::RETURNED) << harness::console();
+    ASSERT_EQ(test_game::start_quiet_with_screens(), harness::RETURNED) << harness::console();
     tv::reset_game();
   }
   void TearDown() override {

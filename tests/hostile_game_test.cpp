@@ -140,22 +140,22 @@ Verdict run_case(const Case& c, const fs::path& scratch, size_t index) {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     inotify_add_watch(watch, dir.c_str(), IN_OPEN);
 
-    game_runs::Spec spec;
-    spec.dir = dir;
+    game_runs::Plan plan;
+    plan.dir = dir;
     if (!c.script.empty()) {
       const fs::path keys = scratch / ("keys" + std::to_string(index));
       std::ofstream(keys) << c.script;
-      spec.args = {"--keys", keys.string()};
+      plan.args = {"--keys", keys.string()};
     }
     if (c.monkey) {
-      spec.args.push_back("--monkey");
-      spec.args.push_back(std::to_string(v.seed));
+      plan.args.push_back("--monkey");
+      plan.args.push_back(std::to_string(v.seed));
     }
-    spec.args.insert(spec.args.end(), c.words.begin(), c.words.end());
-    spec.out = scratch / ("out" + std::to_string(index));
-    spec.err = scratch / ("err" + std::to_string(index));
-    spec.timeout_seconds = 60;
-    const game_runs::Result r = game_runs::run(spec);
+    plan.args.insert(plan.args.end(), c.words.begin(), c.words.end());
+    plan.out = scratch / ("out" + std::to_string(index));
+    plan.err = scratch / ("err" + std::to_string(index));
+    plan.timeout_seconds = 60;
+    const game_runs::Result r = game_runs::run(plan);
     const std::map<std::string, int> names = opened(watch);
     close(watch);
     v.status = r.signal ? -r.signal : r.status;

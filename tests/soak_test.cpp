@@ -64,20 +64,20 @@ Outcome play(const Soak& s, const fs::path& scratch, size_t index) {
     test_files::write_bytes(dir / "champs.kv", game_runs::champions_file(s.champions));
   const auto before = game_runs::names_in(dir);
 
-  game_runs::Spec spec;
-  spec.dir = dir;
+  game_runs::Plan plan;
+  plan.dir = dir;
   if (!s.script.empty()) {
     const fs::path keys = scratch / ("keys" + std::to_string(index));
     std::ofstream(keys) << s.script;
-    spec.args = {"--keys", keys.string()};
+    plan.args = {"--keys", keys.string()};
   }
-  spec.args.push_back("--monkey");
-  spec.args.push_back(std::to_string(s.seed));
-  spec.args.insert(spec.args.end(), s.words.begin(), s.words.end());
-  spec.out = scratch / ("out" + std::to_string(index));
-  spec.err = scratch / ("err" + std::to_string(index));
-  spec.timeout_seconds = 60;
-  const game_runs::Result r = game_runs::run(spec);
+  plan.args.push_back("--monkey");
+  plan.args.push_back(std::to_string(s.seed));
+  plan.args.insert(plan.args.end(), s.words.begin(), s.words.end());
+  plan.out = scratch / ("out" + std::to_string(index));
+  plan.err = scratch / ("err" + std::to_string(index));
+  plan.timeout_seconds = 60;
+  const game_runs::Result r = game_runs::run(plan);
   o.seconds = r.seconds;
   o.problems = r.basic_problems();
   if (!r.signal && r.status != 0)
@@ -89,8 +89,8 @@ Outcome play(const Soak& s, const fs::path& scratch, size_t index) {
   if (!o.problems.empty()) o.problems.push_back("stderr: " + r.err.substr(0, 3000));
   o.games = game_runs::played_sets(dir);
   fs::remove_all(dir);
-  fs::remove(spec.out);
-  fs::remove(spec.err);
+  fs::remove(plan.out);
+  fs::remove(plan.err);
   return o;
 }
 

@@ -69,4 +69,11 @@ void fill_tables() {
   }
 }
 
+int start_quiet_with_screens() {
+  tv::sound_on = 0;
+  tv::mono = 0;
+  harness::start("");
+  return load_screens();
+}
+
 }  // namespace test_game

@@ -31,6 +31,10 @@ void start_keys(const std::string& script);
 // harness::run (harness::RETURNED when all went well).
 int load_screens();
 
+// The usual start of a game test: sound off, colour, a fresh headless
+// platform without keys, then load_screens.  Gives its status.
+int start_quiet_with_screens();
+
 // Frees both font slots, as the fonts are loaded once per run in the game.
 void release_fonts();
 

@@ -68,11 +68,11 @@ double now_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-Result run(const Spec& spec) {
+Result run(const Plan& plan) {
   Result r;
   const std::string binary = std::string(TRIVORAM_BINARY_DIR) + "/trivoram";
-  std::vector<std::string> args = {binary, "--headless", "--dir", spec.dir.string()};
-  args.insert(args.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> args = {binary, "--headless", "--dir", plan.dir.string()};
+  args.insert(args.end(), plan.args.begin(), plan.args.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -81,9 +81,9 @@ Result run(const Spec& spec) {
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (!spec.env.count(name)) env_text.push_back(entry);
+    if (!plan.env.count(name)) env_text.push_back(entry);
   }
-  for (const auto& [name, value] : spec.env) env_text.push_back(name + "=" + value);
+  for (const auto& [name, value] : plan.env) env_text.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -91,9 +91,9 @@ Result run(const Spec& spec) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, spec.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+  posix_spawn_file_actions_addopen(&actions, 1, plan.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  posix_spawn_file_actions_addopen(&actions, 2, spec.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+  posix_spawn_file_actions_addopen(&actions, 2, plan.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   pid_t pid = 0;
   const double started = now_seconds();
@@ -104,13 +104,13 @@ Result run(const Spec& spec) {
     r.err = "could not start " + binary + ": " + std::strerror(spawned);
     return r;
   }
-  if (spec.watch) spec.watch(pid);
+  if (plan.watch) plan.watch(pid);
   int raw = 0;
   for (;;) {
     const pid_t got = waitpid(pid, &raw, WNOHANG);
     if (got == pid) break;
     if (got < 0 && errno != EINTR) break;
-    if (now_seconds() - started > spec.timeout_seconds && !r.timed_out) {
+    if (now_seconds() - started > plan.timeout_seconds && !r.timed_out) {
       r.timed_out = true;
       kill(pid, SIGKILL);
     }
@@ -119,8 +119,8 @@ Result run(const Spec& spec) {
   r.seconds = now_seconds() - started;
   if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) r.signal = WTERMSIG(raw);
-  r.out = text_of(spec.out);
-  r.err = text_of(spec.err);
+  r.out = text_of(plan.out);
+  r.err = text_of(plan.err);
   return r;
 }
 

@@ -3,7 +3,7 @@
 //
 //   game_runs::data_files()          the built data files (*.dat *.esi *.kvq), read once
 //   game_runs::make_game_dir(dir)    a fresh copy of them in `dir`
-//   game_runs::run(spec)             spawns the binary, waits (or kills it), gives the result
+//   game_runs::run(plan)             spawns the binary, waits (or kills it), gives the result
 //   game_runs::state_file_problems(dir, names_before)
 //                                    what is wrong with flags.kv, champs.kv and leftovers
 //   game_runs::Scratch               a temporary folder removed with its contents
@@ -33,7 +33,7 @@ const std::map<std::string, Bytes>& data_files();
 void make_game_dir(const fs::path& dir);
 std::set<std::string> names_in(const fs::path& dir);
 
-struct Spec {
+struct Plan {
   fs::path dir;                    // the game directory
   std::vector<std::string> args;   // after the binary and --headless --dir DIR
   std::map<std::string, std::string> env;  // added to the test's environment
@@ -55,7 +55,7 @@ struct Result {
   std::vector<std::string> basic_problems(int expected_signal = 0) const;
 };
 
-Result run(const Spec& spec);
+Result run(const Plan& plan);
 
 // flags.kv: absent or 76 bytes of little-endian words 0 and 1.  champs.kv:
 // absent or 160 bytes of ten 16-byte records, the filled ones first, each
