@@ -154,6 +154,11 @@ Verdict run_trial(const Trial& t, const fs::path& scratch) {
                            second.out.substr(0, 200));
     for (auto& p : game_runs::state_file_problems(dir, after_kill, {"flags.kv", "champs.kv"}))
       v.problems.push_back("after the next game: " + p);
+    // The next game replaces flags.kv at its start, and with it clears what
+    // the killed run left of that file's replacement.
+    for (const std::string& name : game_runs::names_in(dir))
+      if (name.rfind("flags.kv.tmp", 0) == 0)
+        v.problems.push_back("after the next game: the killed run's " + name + " is still there");
     if (!v.problems.empty()) v.problems.push_back("stderr: " + second.err.substr(0, 2000));
   } else {
     v.problems.push_back("stderr: " + r.err.substr(0, 2000));

@@ -337,7 +337,7 @@ TEST(HostileWholeGame, StateFilesOfEveryLengthAndKind) {
   Case champs_empty_dir;
   champs_empty_dir.label = "champs.kv an empty directory";
   champs_empty_dir.prepare = make_directory("champs.kv", false);
-  champs_empty_dir.statuses = {0, 1};
+  champs_empty_dir.fatal_line = "Error opening champs.kv file";
   cases.push_back(champs_empty_dir);
   Case flags_dir;
   flags_dir.label = "flags.kv a directory with a file in it";

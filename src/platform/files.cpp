@@ -1,13 +1,18 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -91,6 +96,72 @@ void discard(Pending& p) {
   p.fd = -1;
 }
 
+// The directory part of a file name ("." for a bare name) and the rest.
+std::string directory_of(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string base_of(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The process that wrote a temporary file "NAME.tmpPID" or "NAME.tmpPID-N",
+// or -1 when the entry is not one of ours.
+long writer_of(const char* entry, const std::string& prefix) {
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return -1;
+  const char* at = entry + prefix.size();
+  long pid = 0;
+  if (!std::isdigit(static_cast<unsigned char>(*at))) return -1;
+  for (; std::isdigit(static_cast<unsigned char>(*at)); ++at) {
+    pid = pid * 10 + (*at - '0');
+    if (pid > INT_MAX) return -1;
+  }
+  if (*at == '-') {
+    ++at;
+    if (!std::isdigit(static_cast<unsigned char>(*at))) return -1;
+    while (std::isdigit(static_cast<unsigned char>(*at))) ++at;
+  }
+  return *at == '\0' ? pid : -1;
+}
+
+// A run killed in the middle of a replacement leaves its temporary file
+// behind.  The next replacement of the same file clears those whose writer
+// is gone, so they never pile up beside the state files; a writer that may
+// still be at work (another game on the same directory) keeps its own.
+void clear_stale_temporaries(const std::string& name) {
+#ifndef __EMSCRIPTEN__
+  DIR* dir = ::opendir(directory_of(name).c_str());
+  if (!dir) return;
+  const std::string prefix = base_of(name) + ".tmp";
+  while (const dirent* entry = ::readdir(dir)) {
+    const long pid = writer_of(entry->d_name, prefix);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+#else
+  (void)name;
+#endif
+}
+
+// Makes the rename itself last through a power cut: without this the new
+// directory entry may still be in memory only.  The replacement has already
+// happened, so a directory that cannot be synced is no failure of it.
+void sync_directory_of(const std::string& name) {
+#ifndef __EMSCRIPTEN__
+  const int fd = ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+#else
+  (void)name;
+#endif
+}
+
 }  // namespace
 
 int begin_replace(const char* name) {
@@ -98,6 +169,7 @@ int begin_replace(const char* name) {
   // that is not a regular file) stands.
   struct stat st;
   if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) return -1;
+  clear_stale_temporaries(name);
   for (int handle = 0; handle < static_cast<int>(std::size(pending)); ++handle) {
     Pending& p = pending[handle];
     if (p.fd >= 0) continue;
@@ -137,6 +209,7 @@ int finish_replace(int handle, const void* data, size_t count) {
     ::unlink(p.temp.c_str());
     return -1;
   }
+  sync_directory_of(p.name);
   trace_event("file-write", describe(p.name.c_str(), static_cast<long>(count)).c_str());
   core::file_changed(p.name.c_str());
   return 0;
@@ -156,7 +229,9 @@ void discard_pending_replacements() {
 }  // namespace core
 
 int delete_file(const char* name) {
-  if (std::remove(name) == 0) {
+  // unlink, not remove: a directory that happens to bear the name is never
+  // the game's to delete.
+  if (::unlink(name) == 0) {
     trace_event("file-delete", name);
     core::file_changed(name);
     return 0;

@@ -23,9 +23,11 @@ bool file_exists(const char* name);
 long file_length(const char* name);
 
 // Replaces the file with exactly these bytes: written to a temporary file in
-// the same directory, flushed, and renamed over the old one, so a crash or a
-// power cut leaves either the old file or the new one.  Returns 0, or -1 when
-// the file cannot be written (the old file is then untouched).
+// the same directory, flushed, and renamed over the old one (the directory
+// flushed too), so a crash or a power cut leaves either the old file or the
+// new one.  Temporary files of the same name left by a killed run are cleared
+// first.  Returns 0, or -1 when the file cannot be written (the old file is
+// then untouched).
 int replace_file(const char* name, const void* data, size_t count);
 
 // replace_file in two steps, for a caller that must know the file can be
@@ -38,7 +40,8 @@ int replace_file(const char* name, const void* data, size_t count);
 int begin_replace(const char* name);
 int finish_replace(int handle, const void* data, size_t count);
 
-// Deletes the file; 0 on success or when it did not exist, -1 otherwise.
+// Deletes the file; 0 on success or when it did not exist, -1 otherwise (a
+// directory of that name is left alone).
 int delete_file(const char* name);
 
 }  // namespace platform
