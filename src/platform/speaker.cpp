@@ -138,4 +138,22 @@ void SpeakerChangeQueue::pop() {
   head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
+void render_timeline(SpeakerChangeQueue& changes, ToneRenderer& tone, int64_t& position,
+                     int16_t* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    SpeakerChange change;
+    while (changes.peek(change) && change.position <= position) {
+      tone.set(change.state);
+      changes.pop();
+    }
+    size_t chunk = count - done;
+    if (changes.peek(change))
+      chunk = std::min<size_t>(chunk, static_cast<size_t>(change.position - position));
+    tone.render(out + done, chunk);
+    done += chunk;
+    position += static_cast<int64_t>(chunk);
+  }
+}
+
 }  // namespace platform

@@ -98,4 +98,10 @@ class SpeakerChangeQueue {
   std::atomic<size_t> tail_{0};  // next to write, written by the producer
 };
 
+// Renders `count` samples of the tick timeline from `position` on, each
+// queued change applied at its own sample, and moves `position` on by
+// `count`.  The audio device and the page play through this one routine.
+void render_timeline(SpeakerChangeQueue& changes, ToneRenderer& tone, int64_t& position,
+                     int16_t* out, size_t count);
+
 }  // namespace platform

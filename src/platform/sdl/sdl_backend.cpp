@@ -496,20 +496,7 @@ class SdlBackend : public Backend {
         audio_drift_ += static_cast<double>(samples);
       }
     }
-    size_t done = 0;
-    while (done < count) {
-      SpeakerChange change;
-      while (changes_.peek(change) && change.position <= audio_position_) {
-        audio_tone_.set(change.state);
-        changes_.pop();
-      }
-      size_t chunk = count - done;
-      if (changes_.peek(change))
-        chunk = std::min<size_t>(chunk, static_cast<size_t>(change.position - audio_position_));
-      audio_tone_.render(out + done, chunk);
-      done += chunk;
-      audio_position_ += static_cast<int64_t>(chunk);
-    }
+    render_timeline(changes_, audio_tone_, audio_position_, out, count);
   }
 
   Options options_;

@@ -340,20 +340,7 @@ class WebBackend : public Backend {
     const auto count = static_cast<size_t>(std::max<int64_t>(0, end - sound_position_));
     if (count == 0) return;
     samples_.resize(count);
-    size_t done = 0;
-    while (done < count) {
-      SpeakerChange change;
-      while (changes_.peek(change) && change.position <= sound_position_) {
-        tone_.set(change.state);
-        changes_.pop();
-      }
-      size_t chunk = count - done;
-      if (changes_.peek(change))
-        chunk = std::min<size_t>(chunk, static_cast<size_t>(change.position - sound_position_));
-      tone_.render(samples_.data() + done, chunk);
-      done += chunk;
-      sound_position_ += static_cast<int64_t>(chunk);
-    }
+    render_timeline(changes_, tone_, sound_position_, samples_.data(), count);
     const bool silent =
         std::all_of(samples_.begin(), samples_.end(), [](int16_t v) { return v == 0; });
     if (silent) {
