@@ -277,6 +277,9 @@ TEST_F(Tool, JudgeTakesResponsesAsWrittenInASetFile) {
       {"judge 'ABRAHAM + LINCOLN' LINCOLN", "right\n"},
       {"judge ' PARIS' 'PARIS FRANCE'", "right\n"},  // a leading space is only a space here
       {"judge --stored ' PARIS' 'PARIS FRANCE'", "wrong\n"},
+      // Typed text as the game's entry line leaves it: capitals, spaces tidied.
+      {"judge =NINE 'nine '", "right\n"},
+      {"judge '=NEW YORK' ' New  York'", "right\n"},
   };
   for (const auto& c : cases) {
     ToolRun r = run(c.arguments);

@@ -93,11 +93,6 @@ void confirm_quit(int x, int y, uint8_t* save_area) {
   if (sound_on == 1) tune_resume();
 }
 
-int upper_key(int code) {
-  if (code >= 'a' && code <= 'z') return code - 'a' + 'A';
-  return code;
-}
-
 void switch_sound(int with_tune) {
   sound_on = sound_on == 1 ? 0 : 1;
   if (with_tune == 0) return;
@@ -147,22 +142,6 @@ void enter_line(char* buffer, int x, int y, int size, int low, int high, int mus
     draw_cursor(x, y, 3);
     buffer[len++] = static_cast<char>(c);
   }
-}
-
-void tidy_spaces(char* buffer) {
-  // Runs of spaces become one space.
-  for (int i = 0; buffer[i] != '\0';) {
-    if (buffer[i] == ' ' && buffer[i + 1] == ' ') {
-      for (int j = i; buffer[j] != '\0'; ++j) buffer[j] = buffer[j + 1];
-    } else {
-      ++i;
-    }
-  }
-  if (buffer[0] == ' ')
-    for (int j = 0; buffer[j] != '\0'; ++j) buffer[j] = buffer[j + 1];
-  int n = 0;
-  while (buffer[n] != '\0') ++n;
-  if (n > 0 && buffer[n - 1] == ' ') buffer[n - 1] = '\0';
 }
 
 }  // namespace tv

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "input/typed_text.h"
+
 namespace tv {
 
 constexpr int KEY_BACKSPACE = 8;
@@ -24,10 +26,8 @@ int key_available();
 void flush_keys();
 int read_key();
 void confirm_quit(int x, int y, uint8_t* save_area);
-int upper_key(int code);
 int read_scan_code();
 void enter_line(char* buffer, int x, int y, int size, int low, int high, int music);
-void tidy_spaces(char* buffer);
 
 // F9 in a key wait: toggles sound_on and, when `with_tune` is set, pauses the
 // playing tune as the sound goes off and resumes it as the sound comes back.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "input/typed_text.h"
 #include "judging/judge.h"
 #include "questions/questions.h"
 #include "set_model.h"
@@ -397,8 +398,12 @@ std::string normalised_clue(const std::string& clue) {
 bool judged_right(const std::string& stored, const std::string& typed) {
   char response[1][tv::RESPONSE_BYTES] = {};
   std::strncpy(response[0], stored.c_str(), tv::RESPONSE_KEPT);
+  // The text as the game's entry line leaves it: letters in capitals, spaces
+  // tidied.
   char text[tv::JUDGE_TEXT_BYTES] = {};
   std::strncpy(text, typed.c_str(), sizeof text - 1);
+  for (char& c : text) c = static_cast<char>(tv::upper_key(static_cast<unsigned char>(c)));
+  tv::tidy_spaces(text);
   return tv::judge_response(response, text, 1) >= 0;
 }
 
