@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/game_runs.h"
 
 extern char** environ;
 
@@ -50,23 +51,6 @@ const char* const KEY_SCRIPT = "wait 10\nkey SPACE\n";
 std::string text_of(const fs::path& path) {
   Bytes b = test_files::read_bytes(path);
   return std::string(b.begin(), b.end());
-}
-
-bool is_data_file(const fs::path& p) {
-  const std::string ext = p.extension().string();
-  return ext == ".dat" || ext == ".esi" || ext == ".kvq";
-}
-
-// The built game directory, read once.
-const std::map<std::string, Bytes>& game_files() {
-  static const std::map<std::string, Bytes> files = [] {
-    std::map<std::string, Bytes> f;
-    for (const auto& entry : fs::directory_iterator(TRIVORAM_GAME_DIR))
-      if (entry.is_regular_file() && is_data_file(entry.path()))
-        f[entry.path().filename().string()] = test_files::read_bytes(entry.path());
-    return f;
-  }();
-  return files;
 }
 
 struct Case {
@@ -109,7 +93,7 @@ Result run_case(const Case& c, const fs::path& scratch, size_t index) {
   Result r;
   const fs::path dir = scratch / ("dir" + std::to_string(index));
   fs::create_directories(dir);
-  for (const auto& [name, bytes] : game_files()) test_files::write_bytes(dir / name, bytes);
+  for (const auto& [name, bytes] : game_runs::data_files()) test_files::write_bytes(dir / name, bytes);
   for (const auto& [name, bytes] : c.replaced) test_files::write_bytes(dir / name, bytes);
   if (!c.directory.empty()) fs::create_directories(dir / c.directory);
   std::set<std::string> before;
@@ -221,10 +205,10 @@ std::vector<std::pair<std::string, Bytes>> damages_of(const Bytes& file, Noise& 
 }
 
 TEST(HostileGameDirectory, DamagedPicturesAndFontsNeverCrash) {
-  ASSERT_FALSE(game_files().empty());
+  ASSERT_FALSE(game_runs::data_files().empty());
   Noise noise(0x7A1D0);
   std::vector<Case> cases;
-  for (const auto& [name, bytes] : game_files()) {
+  for (const auto& [name, bytes] : game_runs::data_files()) {
     if (fs::path(name).extension() == ".kvq") continue;
     // The monochrome value labels are read only in the MONO presentation.
     std::vector<std::string> words;
@@ -290,7 +274,7 @@ TEST(HostileGameDirectory, DamagedQuestionSetsNeverCrash) {
   std::vector<Case> cases;
   for (const Damage& d : damages) {
     Case c{std::string("question sets of ") + d.how, {}, "", "questions files", {}};
-    for (const auto& [name, bytes] : game_files())
+    for (const auto& [name, bytes] : game_runs::data_files())
       if (fs::path(name).extension() == ".kvq") c.replaced[name] = d.make(bytes);
     cases.push_back(c);
   }

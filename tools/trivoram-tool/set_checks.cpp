@@ -126,19 +126,6 @@ struct Checker {
     return n;
   }
 
-  // What a player types for a shown form: capitals, single spaces.
-  static std::string typed_form(const std::string& shown) {
-    std::string out;
-    for (char c : shown) {
-      if (c == '+') continue;
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-      out += c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-  }
-
   void check_typed(int line, const std::string& where, const SetClue& clue, const std::string& form,
                    const std::string& what) {
     std::string typed = typed_form(form);
@@ -394,6 +381,18 @@ std::string normalised_clue(const std::string& clue) {
 }
 
 }  // namespace
+
+std::string typed_form(const std::string& form) {
+  std::string out;
+  for (char c : form) {
+    if (c == '+') continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 bool judged_right(const std::string& stored, const std::string& typed) {
   char response[1][tv::RESPONSE_BYTES] = {};

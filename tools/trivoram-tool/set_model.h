@@ -123,6 +123,9 @@ std::string phrase_name(int index);
 // The game's judge on one stored response and one typed text.
 bool judged_right(const std::string& stored, const std::string& typed);
 
+// What a player types for a response form: capitals, single spaces, no "+".
+std::string typed_form(const std::string& form);
+
 // ---------------------------------------------------------------- probe
 
 struct ProbeFinding {

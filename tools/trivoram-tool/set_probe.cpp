@@ -19,19 +19,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_vowel(char c) { return c != 0 && std::strchr("AEIOU", c) != nullptr; }
 bool is_consonant(char c) { return is_letter(c) && !is_vowel(c); }
 
-// What a player types for a response form: capitals, single spaces, no "+".
-std::string typed_form(const std::string& form) {
-  std::string out;
-  for (char c : form) {
-    if (c == '+') continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // Letters and digits only: two typings that differ in nothing else are the
 // same answer.
 std::string bare(const std::string& text) {
