@@ -323,27 +323,27 @@ TEST(HostileWholeGame, StateFilesOfEveryLengthAndKind) {
     c.garbage_register = true;
     cases.push_back(c);
   }
-  auto make_directory = [](const char* name, bool with_file) {
-    return [name, with_file](const fs::path& dir) {
+  // A directory where a state file belongs, with or without something in it.
+  const struct {
+    const char* label;
+    const char* name;
+    bool with_file;
+    const char* fatal_line;
+  } directories[] = {
+      {"champs.kv a directory with a file in it", "champs.kv", true, "Error opening champs.kv file"},
+      {"champs.kv an empty directory", "champs.kv", false, "Error opening champs.kv file"},
+      {"flags.kv a directory with a file in it", "flags.kv", true, "Error creating flags.kv file"},
+  };
+  for (const auto& d : directories) {
+    Case c;
+    c.label = d.label;
+    c.prepare = [name = d.name, with_file = d.with_file](const fs::path& dir) {
       fs::create_directories(dir / name);
       if (with_file) test_files::write_bytes(dir / name / "keep", {1});
     };
-  };
-  Case champs_dir;
-  champs_dir.label = "champs.kv a directory with a file in it";
-  champs_dir.prepare = make_directory("champs.kv", true);
-  champs_dir.fatal_line = "Error opening champs.kv file";
-  cases.push_back(champs_dir);
-  Case champs_empty_dir;
-  champs_empty_dir.label = "champs.kv an empty directory";
-  champs_empty_dir.prepare = make_directory("champs.kv", false);
-  champs_empty_dir.fatal_line = "Error opening champs.kv file";
-  cases.push_back(champs_empty_dir);
-  Case flags_dir;
-  flags_dir.label = "flags.kv a directory with a file in it";
-  flags_dir.prepare = make_directory("flags.kv", true);
-  flags_dir.fatal_line = "Error creating flags.kv file";
-  cases.push_back(flags_dir);
+    c.fatal_line = d.fatal_line;
+    cases.push_back(c);
+  }
   Case read_only;
   read_only.label = "flags.kv and champs.kv read-only";
   read_only.prepare = [](const fs::path& dir) {
